@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Window
+import Dalvi
+import Dalvi.Core
+
+// The root view: rescales on every size change, then the home screen, the
+// toast and the progress overlay above everything else.
+Window {
+    id: root
+    width: 1024
+    height: 768
+    color: "#000000"
+    title: "Dalvi"
+
+    function rescale() { ScaleService.updateFromWindow(width, height, Screen.devicePixelRatio) }
+    onWidthChanged: rescale()
+    onHeightChanged: rescale()
+    Component.onCompleted: rescale()
+
+    ScreenHome {
+        anchors.fill: parent
+    }
+
+    Toast {
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+    }
+
+    ProgressOverlay {
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,112 @@
+#include "app/app.h"
+
+#include "app/services/service_display_scale.h"
+#include "app/services/service_payloads.h"
+#include "support/app/setup_support_di.h"
+#include "support/async/run_detached.h"
+#include "support/di/service_registry.h"
+#include "support/libs/logger/logger.h"
+#include "support/tools/tools_device.h"
+#include "support/tools/tools_flushbar.h"
+#include "support/tools/tools_progress_indicator.h"
+#include "support/utils/dart_text.h"
+
+std::optional<PayloadData> &App::startPayloadData()
+{
+    static std::optional<PayloadData> payload;
+    return payload;
+}
+
+QCoro::Task<> setupDI()
+{
+    auto &r = registry();
+    // ServiceLogSender registers first here once log shipping exists; its output joins the logger below.
+    std::vector<std::shared_ptr<LogOutput>> outputs;
+    if (qEnvironmentVariableIsSet("DALVI_LOG_STDOUT"))
+        outputs.push_back(std::make_shared<StdoutLogOutput>());
+    co_await setupSupportDI(outputs);
+    // Translate, ServiceVarnelBuildConfig, ServiceVarnelDesign, ServiceVarnelDebug, ServiceVarnelBaseUrl,
+    // the image cache manager, ServiceAssets and ServiceDishImages register here in that order once they exist.
+    // ServiceAuth registers here once authentication exists.
+    r.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
+    // ServiceTerminals, ServiceAppContext, ServiceConnectionHealth, ServiceDevice, ServiceRabbit and the three
+    // REST clients register here in that order once they exist.
+    r.registerLazySingleton<ServiceDisplayScale>([] { return std::make_shared<ServiceDisplayScale>(); });
+    // ToolsMapperDecimal registers here once money texts exist.
+    co_return;
+}
+
+QCoro::Task<> App::init(std::shared_ptr<Config> config, const AppShellHooks &hooks)
+{
+    AppSupport::messageColor() = QColor(0x8F, 0xC0, 0x56);
+    registry().registerSingleton<Config>(config);
+    co_await setupDI();
+    for (const QString &line : config->loadReport())
+        logI(line);
+
+    // Errors raised while building or painting views.
+    installQtMessageRouting();
+    if (hooks.installViewErrorHandler)
+        hooks.installViewErrorHandler();
+    // Uncaught asynchronous errors go through runDetached, which logs them the same way.
+
+    service<ToolsDevice>().lockScreenLandscape();
+    service<ToolsDevice>().setStatusBarDark();
+
+    co_await AppSupportInit::init(); // storage: nothing before this reads it
+
+    if (hooks.enterFullScreen)
+        co_await hooks.enterFullScreen();
+
+    service<ToolsProgressIndicator>().setBuilder(QStringLiteral("AppProgressDialog"));
+
+    // Translate.init() goes here (translation table).
+    // ServiceVarnelBuildConfig.init() goes here (build configuration and design).
+    // ServiceAssets.init() goes here (asset presence, reads the build configuration).
+    // ToolsFigma.init() goes here (design overlay).
+    // ServiceAuth.init() goes here (stored token).
+    // ServiceDevice.init() and getDeviceName() go here.
+    service<ServicePayloads>().init();
+    // ServiceTerminals.init() goes here (stored connect answer and terminal id).
+    // ServiceAppContext is looked up here so the context holder exists before the first view.
+    // ServiceConnectionHealth.init() goes here (health summary timer).
+    // ServiceVarnelDebug.setDebugEnabled(true) goes here.
+    // The shared image cache manager is installed here.
+    co_return;
+}
+
+std::optional<PayloadData> App::tryParsePayloadData(const QStringList &arguments)
+{
+    logI(QStringLiteral("tryParsePayloadData in args [") + arguments.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    if (arguments.isEmpty()) {
+        logI(QStringLiteral("Args is empty skip"));
+        return std::nullopt;
+    }
+    try {
+        const Json json = Json::parse(arguments.join(QLatin1Char(' ')).toStdString());
+        if (!json.is_object())
+            throw std::runtime_error(std::string("expected a JSON object, got ") + json.type_name());
+        logI(QStringLiteral("step1 json ") + mapText(json));
+        PayloadData payload = PayloadData::fromJson(json);
+        logI(QStringLiteral("step2 payload ") + mapText(json));
+        return payload;
+    } catch (const std::exception &e) {
+        logE(QStringLiteral("Error parse args"), QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<> App::start(std::shared_ptr<Config> config, QStringList arguments, AppShellHooks hooks)
+{
+    co_await init(config, hooks);
+    startPayloadData() = tryParsePayloadData(arguments);
+    if (startPayloadData()) {
+        RootPayload root;
+        root.secondsLeft = 1;
+        root.payload = *startPayloadData();
+        service<ServicePayloads>().setData(root);
+    }
+    // The error reporter starts here and runs the user interface as its application runner.
+    if (hooks.runApp)
+        co_await hooks.runApp();
+}

@@ -1,0 +1,69 @@
+#include "app/config/config_product.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+const std::vector<ConfigProduct::Setting> &ConfigProduct::settings()
+{
+    static const std::vector<Setting> list{
+        {"auth_base_url", false},       {"payloads_base_url", false},  {"terminals_base_url", false},
+        {"oauth_realm", false},         {"oauth_user", false},         {"oauth_password", true},
+        {"sentry_dsn", true},           {"log_store_url", false},      {"log_store_credential", true},
+        {"default_settings_pin", true}, {"figma_token", true},         {"figma_api_url", false},
+        {"config_backend_url", false},  {"config_backend_key", true},  {"site_url", false},
+    };
+    return list;
+}
+
+QString ConfigProduct::defaultSettingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/settings.ini");
+}
+
+QString ConfigProduct::environmentName(const char *key) { return QStringLiteral("DALVI_") + QString::fromLatin1(key).toUpper(); }
+
+ConfigProduct::ConfigProduct(const QString &settingsPath)
+{
+    _path = settingsPath;
+    if (_path.isEmpty())
+        _path = qEnvironmentVariable("DALVI_SETTINGS");
+    if (_path.isEmpty())
+        _path = defaultSettingsPath();
+
+    const QFileInfo info(_path);
+    if (!info.exists()) {
+        _report << QStringLiteral("Файл настроек не найден, используются переменные окружения path[%1]").arg(_path);
+    } else if (!info.isReadable()) {
+        _report << QStringLiteral("Файл настроек не читается, используются переменные окружения path[%1]").arg(_path);
+    } else {
+        QSettings file(_path, QSettings::IniFormat);
+        if (file.status() != QSettings::NoError)
+            _report << QStringLiteral("Файл настроек содержит ошибки, прочитано что удалось path[%1]").arg(_path);
+        else
+            _report << QStringLiteral("Файл настроек прочитан path[%1]").arg(_path);
+        for (const Setting &s : settings()) {
+            const QVariant v = file.value(QString::fromLatin1(s.key));
+            if (v.isValid())
+                _values.insert(QString::fromLatin1(s.key), v.toString().trimmed());
+        }
+    }
+    QStringList fromEnvironment;
+    for (const Setting &s : settings()) {
+        const QString name = environmentName(s.key);
+        if (qEnvironmentVariableIsSet(name.toLatin1().constData())) {
+            _values.insert(QString::fromLatin1(s.key), qEnvironmentVariable(name.toLatin1().constData()).trimmed());
+            fromEnvironment << name;
+        }
+    }
+    if (!fromEnvironment.isEmpty())
+        _report << QStringLiteral("Настройки из окружения keys[%1]").arg(fromEnvironment.join(QStringLiteral(", ")));
+    // Only names, never values: several of these are secrets.
+    QStringList missing;
+    for (const Setting &s : settings()) {
+        if (_values.value(QString::fromLatin1(s.key)).isEmpty())
+            missing << QString::fromLatin1(s.key);
+    }
+    if (!missing.isEmpty())
+        _report << QStringLiteral("Не заданы настройки keys[%1]").arg(missing.join(QStringLiteral(", ")));
+}
