@@ -1,0 +1,203 @@
+#include <QtTest>
+
+#include <qcoro/qcorotimer.h>
+
+#include "app/app.h"
+#include "app/config/config_product.h"
+#include "app/services/service_payloads.h"
+#include "branding/app_builder_exception.h"
+#include "support/async/run_detached.h"
+#include "support/di/service_registry.h"
+#include "support/libs/logger/logger.h"
+#include "support/tools/tools_storage.h"
+
+namespace {
+const QString payloadJson = QStringLiteral(
+    R"({"connection":{"terminal_id":"T-1","component_name":"plugin"},)"
+    R"("terminal_info":{"terminal":{"id":"1","name":"Касса 1"},"terminal_group":{"id":"g","name":"Зал"},)"
+    R"("restaurant":{"name":"Ресторан","company_name":"ООО Ромашка","address":"Москва"}}})");
+
+QStringList history()
+{
+    QStringList lines;
+    for (const auto &r : service<LimitedConsoleOutput>().getCash())
+        lines << r.text();
+    return lines;
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+} // namespace
+
+class TestAppStart : public QObject {
+    Q_OBJECT
+    QTemporaryDir _dir;
+
+    std::shared_ptr<Config> config() { return std::make_shared<ConfigProduct>(_dir.filePath("absent.ini")); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    }
+    void cleanup() { QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively(); }
+
+    void parseArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("parsed");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("no arguments") << QStringList() << false << "Args is empty skip";
+        QTest::newRow("object split by the shell") << payloadJson.split(' ') << true << "step2 payload {connection: {terminal_id: T-1";
+        QTest::newRow("not JSON") << QStringList{"--fullscreen"} << false << "Error parse args";
+        QTest::newRow("JSON array") << QStringList{"[1,2]"} << false << "Error parse args";
+        QTest::newRow("field of wrong type")
+            << QStringList{QString(payloadJson).replace("\"T-1\"", "17")} << false << "connection.terminal_id";
+        QTest::newRow("missing address")
+            << QStringList{QString(payloadJson).replace(",\"address\":\"Москва\"", "")} << false << "Error parse args";
+    }
+    void parseArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, parsed);
+        QFETCH(QString, logged);
+        ScopedRegistry reg;
+        registerLogger(false);
+        const auto payload = App::tryParsePayloadData(arguments);
+        QCOMPARE(payload.has_value(), parsed);
+        if (parsed)
+            QCOMPARE(payload->connection.terminalId, QStringLiteral("T-1"));
+        const QStringList lines = history();
+        QVERIFY(lines.first().contains("[App.tryParsePayloadData] tryParsePayloadData in args ["));
+        QVERIFY2(lines.join('\n').contains(logged), qPrintable(lines.join('\n')));
+    }
+
+    void commandLinePayloadReplacesTheStoredOne()
+    {
+        {
+            ScopedRegistry reg;
+            QCoro::waitFor(App::start(config(), {}));
+            RootPayload old;
+            old.secondsLeft = 500;
+            old.payload = PayloadData::fromJson(Json::parse(QString(payloadJson).replace("T-1", "OLD").toStdString()));
+            service<ServicePayloads>().setData(old);
+        }
+        {
+            // Without arguments the stored payload stays in force.
+            ScopedRegistry reg;
+            QCoro::waitFor(App::start(config(), {}));
+            QCOMPARE(service<ServicePayloads>().rootPayload()->payload.connection.terminalId, QStringLiteral("OLD"));
+            QVERIFY(history().join('\n').contains("Args is empty skip"));
+        }
+        {
+            ScopedRegistry reg;
+            QCoro::waitFor(App::start(config(), {payloadJson}));
+            QVERIFY(App::startPayloadData().has_value());
+        }
+        ScopedRegistry reg;
+        QCoro::waitFor(App::start(config(), {}));
+        const auto stored = Json::parse(service<ToolsStorage>().getString(ServicePayloads::keyPayload).toStdString());
+        QCOMPARE(stored["seconds_left"].get<int>(), 1);
+        QCOMPARE(stored["payload"]["connection"]["terminal_id"].get<std::string>(), std::string("T-1"));
+        QCOMPARE(stored.begin().key(), std::string("seconds_left"));
+    }
+
+    void startRunsTheInterfaceLast()
+    {
+        ScopedRegistry reg;
+        QStringList order;
+        AppShellHooks hooks;
+        hooks.installViewErrorHandler = [&] { order << "view errors"; };
+        hooks.enterFullScreen = [&]() -> QCoro::Task<> {
+            order << (service<ToolsStorage>().isReady() ? "full screen after storage" : "full screen before storage");
+            co_return;
+        };
+        hooks.runApp = [&]() -> QCoro::Task<> {
+            order << "run";
+            co_return;
+        };
+        QCoro::waitFor(App::start(config(), {}, hooks));
+        QCOMPARE(order, (QStringList{"view errors", "full screen after storage", "run"}));
+    }
+
+    void escapedAsyncErrorIsLoggedAndTheLoopGoesOn()
+    {
+        ScopedRegistry reg;
+        registerLogger(false);
+        auto failing = []() -> QCoro::Task<> {
+            QTimer t;
+            t.setSingleShot(true);
+            t.start(1);
+            co_await t;
+            throw std::runtime_error("boom in a task");
+        };
+        runDetached(failing(), QStringLiteral("test task"));
+        QTRY_VERIFY(history().join('\n').contains("Unhandled error: boom in a task\ntest task"));
+        bool stillRunning = false;
+        QTimer::singleShot(1, [&] { stillRunning = true; });
+        QTRY_VERIFY(stillRunning);
+    }
+
+    void appBuilderExceptionFrame()
+    {
+        const QString bang(62, QLatin1Char('!'));
+        try {
+            AppBuilderException::throwError("Inner failure", std::make_exception_ptr(std::runtime_error("disk full")), "#0 inner");
+        } catch (const AppBuilderException &inner) {
+            try {
+                AppBuilderException::throwError("Outer failure", std::current_exception());
+            } catch (const AppBuilderException &outer) {
+                QCOMPARE(outer.exception, QStringLiteral("disk full"));
+                QCOMPARE(outer.stackTrace, QStringLiteral("#0 inner"));
+                QCOMPARE(outer.toString(), "[VARNEL SDK]\n" + bang + "\n" + bang + "\nOuter failure\nException:\ndisk full\n" + bang + "\n" + bang + "\n");
+                QCOMPARE(outer.toString().count("[VARNEL SDK]"), 1);
+            }
+        }
+    }
+
+    void settingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("authUrl");
+        QTest::newRow("missing") << QByteArray() << "Файл настроек не найден" << "";
+        QTest::newRow("valid") << QByteArray("auth_base_url=https://auth.test\noauth_password=s3cr3t-pass\n") << "Файл настроек прочитан" << "https://auth.test";
+        QTest::newRow("garbage") << QByteArray("\x01\x02\xff[[[\nauth_base_url=https://auth.test\n=\n") << "path[" << "https://auth.test";
+    }
+    void settingsFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, logged);
+        QFETCH(QString, authUrl);
+        const QString path = _dir.filePath(QStringLiteral("settings-%1.ini").arg(QTest::currentDataTag()));
+        if (!content.isEmpty())
+            writeFile(path, content);
+        ScopedRegistry reg;
+        auto cfg = std::make_shared<ConfigProduct>(path);
+        QCOMPARE(cfg->authBaseUrl(), authUrl);
+        QCOMPARE(cfg->oauthRealm(), QStringLiteral("master"));
+        QCOMPARE(cfg->componentKey(), QStringLiteral("dalvi-app"));
+        QCoro::waitFor(App::start(cfg, {}));
+        const QString log = history().join('\n');
+        QVERIFY2(log.contains(logged), qPrintable(log));
+        QVERIFY(!log.contains("s3cr3t-pass"));
+    }
+
+    void environmentOverridesTheFile()
+    {
+        const QString path = writeFile(_dir.filePath("env.ini"), "auth_base_url=https://from.file\n");
+        qputenv("DALVI_AUTH_BASE_URL", "https://from.env");
+        ConfigProduct cfg(path);
+        qunsetenv("DALVI_AUTH_BASE_URL");
+        QCOMPARE(cfg.authBaseUrl(), QStringLiteral("https://from.env"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppStart)
+#include "test_app_start.moc"
