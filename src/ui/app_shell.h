@@ -23,6 +23,7 @@ public:
     // Loads the root view and shows it; full screen unless windowed was asked for.
     QCoro::Task<> run();
     QQuickWindow *window() const { return _window; }
+    QQmlApplicationEngine *engine() const { return _engine.get(); }
     void setWindowed(bool windowed) { _windowed = windowed; }
 
 signals:

@@ -1,0 +1,86 @@
+#include <QtTest>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QtQml/QQmlExtensionPlugin>
+
+#include "app/config/config_product.h"
+#include "app/services/service_display_scale.h"
+#include "app/services/service_payloads.h"
+#include "support/di/service_registry.h"
+#include "support/libs/logger/logger.h"
+#include "support/screen_capture.h"
+#include "ui/app_shell.h"
+
+Q_IMPORT_QML_PLUGIN(DalviPlugin)
+
+namespace {
+QString history()
+{
+    QStringList lines;
+    for (const auto &r : service<LimitedConsoleOutput>().getCash())
+        lines << r.text();
+    return lines.join('\n');
+}
+} // namespace
+
+class TestHomeWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir _dir;
+
+    void startShell(ScopedRegistry &, AppShell &shell, QStringList arguments = {})
+    {
+        shell.setWindowed(true);
+        QCoro::waitFor(App::start(std::make_shared<ConfigProduct>(_dir.filePath("none.ini")), arguments, shell.hooks()));
+        QVERIFY(shell.window());
+        QVERIFY(QTest::qWaitForWindowExposed(shell.window()));
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void cleanup() { QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively(); }
+
+    void unpairedAndPaired()
+    {
+        {
+            ScopedRegistry reg;
+            AppShell shell;
+            startShell(reg, shell);
+            QVERIFY(!service<ServicePayloads>().rootPayload());
+            saveScreen(shell.window(), "home-unpaired");
+        }
+        ScopedRegistry reg;
+        AppShell shell;
+        startShell(reg, shell,
+                   {R"({"connection":{"terminal_id":"T-1","component_name":"plugin"},"terminal_info":{"terminal":{"id":"1","name":"Касса 1"},"terminal_group":{"id":"g","name":"Зал"},"restaurant":{"name":"Ресторан","company_name":"ООО","address":"Москва"}}})"});
+        QVERIFY(service<ServicePayloads>().rootPayload());
+        saveScreen(shell.window(), "home-paired");
+    }
+
+    void rescalesOnResize()
+    {
+        ScopedRegistry reg;
+        AppShell shell;
+        startShell(reg, shell);
+        shell.window()->resize(1920, 1080);
+        QTRY_COMPARE(service<ServiceDisplayScale>().widthFactor(), 1.875);
+        shell.window()->resize(1080, 1080);
+        QTRY_VERIFY(!service<ServiceDisplayScale>().isWideScreen());
+        saveScreen(shell.window(), "home-square");
+    }
+
+    void viewErrorsAreLoggedAndTheProgramGoesOn()
+    {
+        ScopedRegistry reg;
+        AppShell shell;
+        startShell(reg, shell);
+        QQmlComponent broken(shell.engine());
+        broken.setData("import QtQuick\nItem { Component.onCompleted: notDefinedAnywhere() }", QUrl("qrc:/test/Broken.qml"));
+        std::unique_ptr<QObject> item(broken.create());
+        QVERIFY(item);
+        QTRY_VERIFY(history().contains("Unhandled error: ReferenceError: notDefinedAnywhere is not defined\nqrc:/test/Broken.qml:2"));
+        QVERIFY(shell.window()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestHomeWindow)
+#include "test_home_window.moc"
