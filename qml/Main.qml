@@ -3,8 +3,8 @@ import QtQuick.Window
 import Dalvi
 import Dalvi.Core
 
-// The root view: rescales on every size change, then the home screen, the
-// toast and the progress overlay above everything else.
+// The root view: rescales on every size change; the navigator's routes above
+// the home screen; the toast and the progress overlay above everything else.
 Window {
     id: root
     width: 1024
@@ -17,7 +17,8 @@ Window {
     onHeightChanged: rescale()
     Component.onCompleted: rescale()
 
-    ScreenHome {
+    AppNavigator {
+        objectName: "navigator"
         anchors.fill: parent
     }
 

@@ -14,6 +14,7 @@
 #include "support/tools/tools_progress_indicator.h"
 #include "ui/home_view_model.h"
 #include "ui/scale_model.h"
+#include "ui/screen_catalog.h"
 
 AppShell::AppShell(QObject *parent) : QObject(parent) {}
 
@@ -45,9 +46,11 @@ void AppShell::registerQmlObjects()
 {
     _scale = std::make_unique<ScaleModel>(service<ServiceDisplayScale>());
     _home = std::make_unique<HomeViewModel>();
+    _screens = std::make_unique<ScreenCatalog>();
     qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "ScaleService", _scale.get());
     qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "HomeViewModel", _home.get());
     qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "Navigator", &service<ToolsNavigator>());
+    qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "Screens", _screens.get());
     qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "ProgressIndicator", &service<ToolsProgressIndicator>());
     qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "Flushbar", &service<ToolsFlushbar>());
 }

@@ -12,6 +12,7 @@ class QQmlApplicationEngine;
 
 class ScaleModel;
 class HomeViewModel;
+class ScreenCatalog;
 
 class AppShell : public QObject {
     Q_OBJECT
@@ -36,6 +37,7 @@ private:
     QPointer<QQuickWindow> _window;
     std::unique_ptr<ScaleModel> _scale;
     std::unique_ptr<HomeViewModel> _home;
+    std::unique_ptr<ScreenCatalog> _screens;
     bool _fullScreen = false;
     bool _windowed = false;
 };

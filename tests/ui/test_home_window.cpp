@@ -9,6 +9,7 @@
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/screen_capture.h"
+#include "support/tools/tools_navigator.h"
 #include "ui/app_shell.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
@@ -66,6 +67,24 @@ private slots:
         shell.window()->resize(1080, 1080);
         QTRY_VERIFY(!service<ServiceDisplayScale>().isWideScreen());
         saveScreen(shell.window(), "home-square");
+    }
+
+    void navigatorRoutesAreMirrored()
+    {
+        ScopedRegistry reg;
+        AppShell shell;
+        startShell(reg, shell);
+        auto *stack = shell.window()->findChild<QObject *>("navigator");
+        QVERIFY(stack);
+        QCOMPARE(stack->property("depth").toInt(), 1);
+        auto route = service<ToolsNavigator>().push("ScreenHome");
+        QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        service<ToolsNavigator>().pop("done");
+        QCOMPARE(QCoro::waitFor(std::move(route)).toString(), QStringLiteral("done"));
+        QTRY_COMPARE(stack->property("depth").toInt(), 1);
+        service<ToolsNavigator>().pop(); // the first route never pops
+        QTest::qWait(20);
+        QCOMPARE(stack->property("depth").toInt(), 1);
     }
 
     void viewErrorsAreLoggedAndTheProgramGoesOn()
