@@ -8,6 +8,7 @@
 #include "branding/app_builder_exception.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
+#include "support/libs/json_decode.h"
 #include "support/libs/logger/logger.h"
 #include "support/tools/tools_storage.h"
 
@@ -142,6 +143,28 @@ private slots:
         bool stillRunning = false;
         QTimer::singleShot(1, [&] { stillRunning = true; });
         QTRY_VERIFY(stillRunning);
+    }
+
+    void payloadRecordsTextEqualityAndRoundTrip()
+    {
+        const Json json = Json::parse(QStringLiteral(R"({"seconds_left":12.9,"payload":%1})").arg(payloadJson).toStdString());
+        const RootPayload root = RootPayload::fromJson(json);
+        QCOMPARE(root.secondsLeft, 12LL); // any number, truncated
+        const RootPayload again = RootPayload::fromJson(Json::parse(root.toJsonString().toStdString()));
+        QVERIFY(root == again);
+        QCOMPARE(again.toJsonString(), root.toJsonString());
+        QVERIFY(root.toString().startsWith(R"(RootPayload: {"seconds_left":12,"payload":{"connection":{"terminal_id":"T-1")"));
+        RootPayload other = again;
+        other.payload.terminalInfo.restaurant.address = "Тверь";
+        QVERIFY(!(root == other));
+        try {
+            Json broken = json;
+            broken["payload"]["terminal_info"]["terminal_group"].erase("name");
+            RootPayload::fromJson(broken);
+            QFAIL("a missing key must fail");
+        } catch (const JsonDecodeError &e) {
+            QCOMPARE(QString::fromStdString(e.path()), QStringLiteral("payload.terminal_info.terminal_group.name"));
+        }
     }
 
     void appBuilderExceptionFrame()
