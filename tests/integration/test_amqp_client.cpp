@@ -1,0 +1,238 @@
+// The broker client against a real broker: requests, deliveries, the error
+// kinds, and that the main loop never waits on the broker.
+#include <QTcpServer>
+#include <QUuid>
+#include <QtTest>
+
+#include "support/broker_fixture.h"
+#include "support/task_wait.h"
+#include "support/platform/amqp_client.h"
+
+namespace {
+
+QString uniqueQueue(const char *prefix)
+{
+    return QString::fromLatin1(prefix) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+int closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    const int port = server.serverPort();
+    server.close();
+    return port;
+}
+
+template <class T> std::optional<AmqpException> failureOf(QCoro::Task<T> task)
+{
+    try {
+        waitTask(std::move(task));
+    } catch (const AmqpException &e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+struct Recorder {
+    QStringList messages;
+    QList<std::exception_ptr> errors;
+    int ends = 0;
+    void listen(AmqpConsumer &consumer)
+    {
+        consumer.listen([this](const AmqpMessage &m) { messages << m.payloadAsString(); },
+                        [this](const std::exception_ptr &e) { errors << e; }, [this] { ++ends; });
+    }
+};
+
+AmqpErrorKind kindOf(const std::exception_ptr &e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const AmqpException &a) {
+        return a.kind();
+    } catch (...) {
+    }
+    return AmqpErrorKind::other;
+}
+
+} // namespace
+
+class TestAmqpClient : public QObject {
+    Q_OBJECT
+
+private:
+    MainLoopWatchdog *_watchdog = nullptr;
+
+private slots:
+    void init() { _watchdog = new MainLoopWatchdog(5); }
+    void cleanup()
+    {
+        // Any broker call made on the main thread blocks for far longer than this.
+        QVERIFY2(_watchdog->longestStallMs() < 500, qPrintable(QString::number(_watchdog->longestStallMs())));
+        delete _watchdog;
+    }
+
+    void consumesWhatIsPublishedInOrder()
+    {
+        DALVI_REQUIRE_BROKER(env);
+        const QString queue = uniqueQueue("client");
+        TestPublisher publisher(env);
+        QVERIFY(publisher.declareQueue(queue));
+
+        AmqpConnectionSettings settings = env.settings(QStringLiteral("Ab12Cd34_dalvi-app"));
+        auto client = AmqpClient::create(settings);
+        auto channel = waitTask(client->channel());
+        QVERIFY(channel);
+        auto q = waitTask(channel->queue(queue, true, true, false, true));
+        QCOMPARE(q->name(), queue);
+        auto consumer = waitTask(q->consume(queue, true));
+        QCOMPARE(consumer->tag(), queue);
+        Recorder rec;
+        rec.listen(*consumer);
+
+        // Bodies across several frames too: the frame size is 4096.
+        const QByteArray big = QByteArray("{\"x\":\"") + QByteArray(12000, 'z') + "\"}";
+        QVERIFY(publisher.publish(queue, "{\"n\":1}"));
+        QVERIFY(publisher.publish(queue, big));
+        QVERIFY(publisher.publish(queue, "{\"n\":3}"));
+        QVERIFY(waitUntil([&] { return rec.messages.size() == 3; }, 5000));
+        QCOMPARE(rec.messages[0], QStringLiteral("{\"n\":1}"));
+        QCOMPARE(rec.messages[1].size(), big.size());
+        QCOMPARE(rec.messages[2], QStringLiteral("{\"n\":3}"));
+
+        // The broker knows the connection by the name we gave it.
+        const ScriptResult names = waitTask(
+            runBrokerScript(env.dir, {QStringLiteral("ctl"), QStringLiteral("list_connections"), QStringLiteral("client_properties")}));
+        QVERIFY2(names.output.contains(QLatin1String("Ab12Cd34_dalvi-app")), qPrintable(names.output));
+
+        waitTask(client->close());
+        QVERIFY(waitUntil([&] { return rec.ends == 1; }, 2000));
+        QVERIFY(rec.errors.isEmpty());
+        publisher.deleteQueue(queue);
+    }
+
+    void missingQueueOnPassiveDeclareClosesOnlyTheChannel()
+    {
+        DALVI_REQUIRE_BROKER(env);
+        auto client = AmqpClient::create(env.settings());
+        QList<std::exception_ptr> events;
+        connect(client.get(), &AmqpClient::errorEvent, this, [&](const std::exception_ptr &e) { events << e; });
+        auto channel = waitTask(client->channel());
+
+        auto failure = failureOf(channel->queue(uniqueQueue("missing"), true, true, false, true));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), AmqpErrorKind::channelClosed);
+        QCOMPARE(failure->replyCode(), 404);
+        QVERIFY(failure->isBrokerClientError());
+        QVERIFY(waitUntil([&] { return events.size() == 1; }, 2000));
+        QCOMPARE(kindOf(events[0]), AmqpErrorKind::channelClosed);
+
+        // The channel is answered with close-ok, so the connection goes on serving.
+        const QString queue = uniqueQueue("present");
+        TestPublisher publisher(env);
+        QVERIFY(publisher.declareQueue(queue));
+        auto again = waitTask(client->channel());
+        auto q = waitTask(again->queue(queue, true, true, false, true));
+        QCOMPARE(q->name(), queue);
+        waitTask(client->close());
+        publisher.deleteQueue(queue);
+    }
+
+    void unreachableBrokerFailsAfterEverySocketAttempt()
+    {
+        AmqpConnectionSettings s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = closedPort();
+        s.maxConnectionAttempts = 3;
+        s.reconnectWaitTime = std::chrono::milliseconds(150);
+        auto client = AmqpClient::create(s);
+        QElapsedTimer t;
+        t.start();
+        auto failure = failureOf(client->channel());
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), AmqpErrorKind::connectionFailed);
+        QVERIFY(failure->isBrokerClientError());
+        QVERIFY2(failure->message().contains(QLatin1String("3 attempts")), qPrintable(failure->message()));
+        // Two waits between three attempts.
+        QVERIFY(t.elapsed() >= 300);
+    }
+
+    void closeCutsAConnectShort()
+    {
+        AmqpConnectionSettings s;
+        s.port = closedPort();
+        s.maxConnectionAttempts = 5;
+        s.reconnectWaitTime = std::chrono::milliseconds(1500);
+        auto client = AmqpClient::create(s);
+        auto pending = client->channel();
+        spinFor(100);
+        QElapsedTimer t;
+        t.start();
+        waitTask(client->close());
+        auto failure = failureOf(std::move(pending));
+        QVERIFY(failure);
+        QCOMPARE(failure->kind(), AmqpErrorKind::closedByClient);
+        QVERIFY(!failure->isBrokerClientError());
+        QVERIFY(t.elapsed() < 1000);
+    }
+
+    void refusedLoginIsABrokerClientError()
+    {
+        DALVI_REQUIRE_BROKER(env);
+        AmqpConnectionSettings s = env.settings();
+        s.password = QStringLiteral("wrong-password");
+        auto client = AmqpClient::create(s);
+        auto failure = failureOf(client->channel());
+        QVERIFY(failure);
+        QVERIFY2(failure->isBrokerClientError(), failure->what());
+        // Nothing of the refused login lingers for the next client.
+        auto good = AmqpClient::create(env.settings());
+        QVERIFY(waitTask(good->channel()));
+        waitTask(good->close());
+    }
+
+    void deletedQueueEndsTheConsumer()
+    {
+        DALVI_REQUIRE_BROKER(env);
+        const QString queue = uniqueQueue("deleted");
+        TestPublisher publisher(env);
+        QVERIFY(publisher.declareQueue(queue));
+        auto client = AmqpClient::create(env.settings());
+        auto channel = waitTask(client->channel());
+        auto q = waitTask(channel->queue(queue, true, true, false, true));
+        auto consumer = waitTask(q->consume(queue, true));
+        Recorder rec;
+        rec.listen(*consumer);
+        QVERIFY(publisher.deleteQueue(queue));
+        QVERIFY(waitUntil([&] { return rec.ends == 1; }, 5000));
+        QVERIFY(rec.errors.isEmpty());
+        QVERIFY(consumer->isFinished());
+        waitTask(client->close());
+    }
+
+    void deliveriesBeforeListeningAreKept()
+    {
+        DALVI_REQUIRE_BROKER(env);
+        const QString queue = uniqueQueue("early");
+        TestPublisher publisher(env);
+        QVERIFY(publisher.declareQueue(queue));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(publisher.publish(queue, QByteArray::number(i)));
+        auto client = AmqpClient::create(env.settings());
+        auto channel = waitTask(client->channel());
+        auto q = waitTask(channel->queue(queue, true, true, false, true));
+        QCOMPARE(q->messageCount(), 5u);
+        auto consumer = waitTask(q->consume(queue, true));
+        spinFor(200); // deliveries arrive before anyone listens
+        Recorder rec;
+        rec.listen(*consumer);
+        QVERIFY(waitUntil([&] { return rec.messages.size() == 5; }, 3000));
+        QCOMPARE(rec.messages, (QStringList{"0", "1", "2", "3", "4"}));
+        waitTask(client->close());
+        publisher.deleteQueue(queue);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAmqpClient)
+#include "test_amqp_client.moc"

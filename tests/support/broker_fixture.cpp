@@ -1,0 +1,228 @@
+#include "support/broker_fixture.h"
+#include "support/task_wait.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <qcoro/qcoroprocess.h>
+
+namespace {
+QString scriptPath() { return QStringLiteral(DALVI_SOURCE_DIR "/scripts/broker"); }
+} // namespace
+
+std::optional<BrokerEnv> BrokerEnv::shared()
+{
+    const QByteArray port = qgetenv("DALVI_BROKER_PORT");
+    if (port.isEmpty())
+        return std::nullopt;
+    BrokerEnv env;
+    env.dir = qEnvironmentVariable("DALVI_BROKER_DIR");
+    env.host = qEnvironmentVariable("DALVI_BROKER_HOST", QStringLiteral("127.0.0.1"));
+    env.port = port.toInt();
+    env.vhost = qEnvironmentVariable("DALVI_BROKER_VHOST", QStringLiteral("dalvi"));
+    env.user = qEnvironmentVariable("DALVI_BROKER_USER");
+    env.password = qEnvironmentVariable("DALVI_BROKER_PASSWORD");
+    return env;
+}
+
+std::optional<BrokerEnv> BrokerEnv::fromFolder(const QString &dir)
+{
+    const ScriptResult r = brokerScript(dir, {QStringLiteral("env")}, 30000);
+    if (r.exitCode != 0)
+        return std::nullopt;
+    BrokerEnv env;
+    env.dir = dir;
+    for (QString line : r.output.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (!line.startsWith(QLatin1String("export ")))
+            continue;
+        line = line.mid(7);
+        const int eq = line.indexOf(QLatin1Char('='));
+        const QString key = line.left(eq);
+        const QString value = line.mid(eq + 1);
+        if (key == QLatin1String("DALVI_BROKER_HOST"))
+            env.host = value;
+        else if (key == QLatin1String("DALVI_BROKER_PORT"))
+            env.port = value.toInt();
+        else if (key == QLatin1String("DALVI_BROKER_VHOST"))
+            env.vhost = value;
+        else if (key == QLatin1String("DALVI_BROKER_USER"))
+            env.user = value;
+        else if (key == QLatin1String("DALVI_BROKER_PASSWORD"))
+            env.password = value;
+    }
+    if (env.port == 0)
+        return std::nullopt;
+    return env;
+}
+
+AmqpConnectionSettings BrokerEnv::settings(const QString &connectionName) const
+{
+    AmqpConnectionSettings s;
+    s.host = host;
+    s.port = port;
+    s.virtualHost = vhost;
+    s.user = user;
+    s.password = password;
+    s.connectionName = connectionName;
+    return s;
+}
+
+QCoro::Task<ScriptResult> runBrokerScript(QString dir, QStringList args, int timeoutMs)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!dir.isEmpty())
+        env.insert(QStringLiteral("DALVI_BROKER_DIR"), dir);
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    ScriptResult result;
+    const QString program = scriptPath();
+    auto starting = qCoro(process).start(program, args);
+    const bool started = co_await std::move(starting);
+    if (!started) {
+        result.output = process.errorString();
+        co_return result;
+    }
+    auto finishing = qCoro(process).waitForFinished(timeoutMs);
+    const bool finished = co_await std::move(finishing);
+    result.output = QString::fromUtf8(process.readAll());
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(1000);
+        result.output += QStringLiteral("\n(timed out)");
+        co_return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    co_return result;
+}
+
+ScriptResult brokerScript(const QString &dir, const QStringList &args, int timeoutMs)
+{
+    return waitTask(runBrokerScript(dir, args, timeoutMs));
+}
+
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+void spinFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+MainLoopWatchdog::MainLoopWatchdog(int intervalMs) : _intervalMs(intervalMs)
+{
+    _timer.setTimerType(Qt::PreciseTimer);
+    _timer.setInterval(intervalMs);
+    QObject::connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
+    _clock.start();
+    _timer.start();
+}
+
+void MainLoopWatchdog::reset()
+{
+    _lastUs = -1;
+    _longestUs = 0;
+}
+
+void MainLoopWatchdog::tick()
+{
+    const qint64 now = _clock.nsecsElapsed() / 1000;
+    if (_lastUs >= 0) {
+        const qint64 gap = now - _lastUs - qint64(_intervalMs) * 1000;
+        if (gap > _longestUs)
+            _longestUs = gap;
+    }
+    _lastUs = now;
+}
+
+qint64 MainLoopWatchdog::longestStallMs() const { return _longestUs / 1000; }
+
+TestPublisher::TestPublisher(const BrokerEnv &env) : _env(env) {}
+
+TestPublisher::~TestPublisher() = default;
+
+std::shared_ptr<AmqpChannel> TestPublisher::channel()
+{
+    if (_channel)
+        return _channel;
+    if (!_client) {
+        AmqpConnectionSettings s = _env.settings();
+        s.maxConnectionAttempts = 1;
+        _client = AmqpClient::create(s);
+    }
+    try {
+        _channel = waitTask(_client->channel());
+    } catch (const std::exception &e) {
+        qWarning("publisher: %s", e.what());
+        _channel.reset();
+    }
+    return _channel;
+}
+
+bool TestPublisher::declareQueue(const QString &queue)
+{
+    // Through the script, as the backend would: durable, on the node's vhost.
+    const ScriptResult r = brokerScript(_env.dir, {QStringLiteral("declare-queue"), _env.vhost, queue}, 30000);
+    if (r.exitCode != 0)
+        qWarning("declare-queue failed: %s", qPrintable(r.output));
+    return r.exitCode == 0;
+}
+
+bool TestPublisher::deleteQueue(const QString &queue)
+{
+    const ScriptResult r = brokerScript(_env.dir, {QStringLiteral("delete-queue"), _env.vhost, queue}, 30000);
+    if (r.exitCode != 0)
+        qWarning("delete-queue failed: %s", qPrintable(r.output));
+    return r.exitCode == 0;
+}
+
+bool TestPublisher::publish(const QString &queue, const QByteArray &body, bool persistent)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        auto ch = channel();
+        if (!ch)
+            return false;
+        try {
+            waitTask(ch->publish(queue, body, QStringLiteral("application/json"), persistent));
+            return true;
+        } catch (const std::exception &e) {
+            // The broker may have been restarted under us: reconnect once.
+            qWarning("publish: %s", e.what());
+            _channel.reset();
+            if (_client)
+                waitTask(_client->close());
+        }
+    }
+    return false;
+}
+
+QCoro::Task<> TestPublisher::publishAsync(QString queue, QByteArray body)
+{
+    auto ch = channel();
+    if (ch) {
+        auto task = ch->publish(queue, body);
+        co_await std::move(task);
+    }
+}
+
+void TestPublisher::close()
+{
+    _channel.reset();
+    if (_client)
+        waitTask(_client->close());
+}
