@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/services/service_connection_health.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_payloads.h"
 #include "support/app/setup_support_di.h"
@@ -29,8 +30,10 @@ QCoro::Task<> setupDI()
     // the image cache manager, ServiceAssets and ServiceDishImages register here in that order once they exist.
     // ServiceAuth registers here once authentication exists.
     r.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
-    // ServiceTerminals, ServiceAppContext, ServiceConnectionHealth, ServiceDevice, ServiceRabbit and the three
-    // REST clients register here in that order once they exist.
+    // ServiceTerminals and ServiceAppContext register here in that order once they exist.
+    r.registerLazySingleton<ServiceConnectionHealth>([] { return std::make_shared<ServiceConnectionHealth>(); });
+    r.registerLazySingleton<SubscribeHealthMarks>([] { return registry().get<ServiceConnectionHealth>(); });
+    // ServiceDevice, ServiceRabbit and the three REST clients register here in that order once they exist.
     r.registerLazySingleton<ServiceDisplayScale>([] { return std::make_shared<ServiceDisplayScale>(); });
     // ToolsMapperDecimal registers here once money texts exist.
     co_return;
@@ -69,7 +72,7 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config, const AppShellHooks &hoo
     service<ServicePayloads>().init();
     // ServiceTerminals.init() goes here (stored connect answer and terminal id).
     // ServiceAppContext is looked up here so the context holder exists before the first view.
-    // ServiceConnectionHealth.init() goes here (health summary timer).
+    service<ServiceConnectionHealth>().init();
     // ServiceVarnelDebug.setDebugEnabled(true) goes here.
     // The shared image cache manager is installed here.
     co_return;
