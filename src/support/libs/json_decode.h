@@ -1,8 +1,11 @@
 #pragma once
 // Strict JSON decoding: a missing required key or a wrong type fails the whole
 // document, and the error names the path of the offending key.
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
+#include <climits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,9 +19,58 @@ public:
     {
     }
     const std::string &path() const { return _path; }
+    // The message without the path.
+    std::string problem() const
+    {
+        const std::string all = what();
+        return _path.empty() ? all : all.substr(_path.size() + 2);
+    }
 
 private:
     std::string _path;
+};
+
+// Where a decoder stands in the document, as a chain of stack frames: the text
+// ("order.orderItems[3].primary.price") is only built when an error is raised,
+// so decoding a valid document allocates nothing for paths. A JsonPath refers
+// to its parent and must not outlive it; only a root carries a text of its own.
+class JsonPath {
+public:
+    JsonPath() = default;
+    explicit JsonPath(std::string root) : _root(std::move(root)) {}
+
+    JsonPath key(const char *k) const
+    {
+        JsonPath p;
+        p._parent = this;
+        p._key = k;
+        return p;
+    }
+    JsonPath at(size_t i) const
+    {
+        JsonPath p;
+        p._parent = this;
+        p._index = i;
+        p._isIndex = true;
+        return p;
+    }
+    std::string str() const
+    {
+        std::string s = _parent ? _parent->str() : _root;
+        if (_isIndex)
+            s += "[" + std::to_string(_index) + "]";
+        else if (_key)
+            s += s.empty() ? std::string(_key) : "." + std::string(_key);
+        return s;
+    }
+    [[noreturn]] void fail(const std::string &problem) const { throw JsonDecodeError(str(), problem); }
+
+private:
+    const JsonPath *_parent = nullptr;
+    std::string _root;
+    const char *_key = nullptr;
+    size_t _index = 0;
+    bool _isIndex = false;
 };
 
 namespace jsondecode {
@@ -52,13 +104,25 @@ inline QString requireString(const Json &obj, const char *key, const std::string
     return QString::fromStdString(v.get<std::string>());
 }
 
-// Any JSON number, truncated toward zero.
+// Any JSON number, truncated toward zero. A number outside the 64-bit range is
+// an error rather than a silently wrapped value.
 inline long long asInteger(const Json &v, const std::string &path)
 {
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(LLONG_MAX))
+            throw JsonDecodeError(path, "number out of range: " + v.dump());
+        return static_cast<long long>(u);
+    }
     if (v.is_number_integer())
         return v.get<long long>();
-    if (v.is_number_float())
-        return static_cast<long long>(v.get<double>());
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        // [-2^63, 2^63): the range a truncated real can take without overflow.
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            throw JsonDecodeError(path, "number out of range: " + v.dump());
+        return static_cast<long long>(d);
+    }
     throw JsonDecodeError(path, std::string("expected a number, got ") + typeOf(v));
 }
 
@@ -78,5 +142,121 @@ inline std::optional<QString> optionalString(const Json &obj, const char *key, c
 }
 
 inline std::string toStd(const QString &s) { return s.toStdString(); }
+
+// --- Lenient-presence decoding: an absent key and a null value alike give the
+// default; a present value of the wrong type fails with its path.
+
+// The value under key, or nullptr when absent or null.
+inline const Json *find(const Json &obj, const char *key)
+{
+    auto it = obj.find(key);
+    if (it == obj.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+inline const Json &requireObject(const Json &j, const JsonPath &path)
+{
+    if (!j.is_object())
+        path.fail(std::string("expected an object, got ") + typeOf(j));
+    return j;
+}
+
+inline QString asText(const Json &v, const JsonPath &path)
+{
+    if (!v.is_string())
+        path.fail(std::string("expected a string, got ") + typeOf(v));
+    const std::string &s = v.get_ref<const std::string &>();
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+inline QString textOr(const Json &obj, const char *key, const JsonPath &path, const QString &fallback = {})
+{
+    const Json *v = find(obj, key);
+    return v ? asText(*v, path.key(key)) : fallback;
+}
+
+inline std::optional<QString> textNullable(const Json &obj, const char *key, const JsonPath &path)
+{
+    const Json *v = find(obj, key);
+    if (!v)
+        return std::nullopt;
+    return asText(*v, path.key(key));
+}
+
+inline bool asBoolStrict(const Json &v, const JsonPath &path)
+{
+    if (!v.is_boolean())
+        path.fail(std::string("expected a boolean, got ") + typeOf(v));
+    return v.get<bool>();
+}
+
+inline bool boolOr(const Json &obj, const char *key, const JsonPath &path, bool fallback = false)
+{
+    const Json *v = find(obj, key);
+    return v ? asBoolStrict(*v, path.key(key)) : fallback;
+}
+
+inline std::optional<bool> boolNullable(const Json &obj, const char *key, const JsonPath &path)
+{
+    const Json *v = find(obj, key);
+    if (!v)
+        return std::nullopt;
+    return asBoolStrict(*v, path.key(key));
+}
+
+// Any JSON number, truncated toward zero (12.9 gives 12).
+inline long long integerOr(const Json &obj, const char *key, const JsonPath &path, long long fallback = 0)
+{
+    const Json *v = find(obj, key);
+    if (!v)
+        return fallback;
+    if (v->is_number_integer() && !v->is_number_unsigned())
+        return v->get<long long>();
+    return asInteger(*v, path.key(key).str());
+}
+
+// Any JSON number as a real number.
+inline double realOr(const Json &obj, const char *key, const JsonPath &path, double fallback = 0)
+{
+    const Json *v = find(obj, key);
+    if (!v)
+        return fallback;
+    if (!v->is_number())
+        path.key(key).fail(std::string("expected a number, got ") + typeOf(*v));
+    return v->get<double>();
+}
+
+// The list under key (empty when absent or null); each element through decode(element, elementPath).
+template <class T, class F> QList<T> listOf(const Json &obj, const char *key, const JsonPath &path, F &&decode)
+{
+    QList<T> out;
+    const Json *v = find(obj, key);
+    if (!v)
+        return out;
+    const JsonPath listPath = path.key(key);
+    if (!v->is_array())
+        listPath.fail(std::string("expected a list, got ") + typeOf(*v));
+    out.reserve(qsizetype(v->size()));
+    size_t i = 0;
+    for (const Json &element : *v) {
+        out.push_back(decode(element, listPath.at(i)));
+        ++i;
+    }
+    return out;
+}
+
+inline QStringList textList(const Json &obj, const char *key, const JsonPath &path)
+{
+    return listOf<QString>(obj, key, path, [](const Json &e, const JsonPath &p) { return asText(e, p); });
+}
+
+inline Json textListToJson(const QStringList &list)
+{
+    Json out = Json::array();
+    for (const QString &s : list)
+        out.push_back(s.toStdString());
+    return out;
+}
 
 } // namespace jsondecode
