@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/services/service_app_context.h"
 #include "app/services/service_connection_health.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_payloads.h"
@@ -30,7 +31,8 @@ QCoro::Task<> setupDI()
     // the image cache manager, ServiceAssets and ServiceDishImages register here in that order once they exist.
     // ServiceAuth registers here once authentication exists.
     r.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
-    // ServiceTerminals and ServiceAppContext register here in that order once they exist.
+    // ServiceTerminals registers here once it exists.
+    r.registerLazySingleton<ServiceAppContext>([] { return std::make_shared<ServiceAppContext>(); });
     r.registerLazySingleton<ServiceConnectionHealth>([] { return std::make_shared<ServiceConnectionHealth>(); });
     r.registerLazySingleton<SubscribeHealthMarks>([] { return registry().get<ServiceConnectionHealth>(); });
     // ServiceDevice, ServiceRabbit and the three REST clients register here in that order once they exist.
@@ -71,7 +73,7 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config, const AppShellHooks &hoo
     // ServiceDevice.init() and getDeviceName() go here.
     service<ServicePayloads>().init();
     // ServiceTerminals.init() goes here (stored connect answer and terminal id).
-    // ServiceAppContext is looked up here so the context holder exists before the first view.
+    service<ServiceAppContext>(); // the context holder exists before the first view asks for it
     service<ServiceConnectionHealth>().init();
     // ServiceVarnelDebug.setDebugEnabled(true) goes here.
     // The shared image cache manager is installed here.
