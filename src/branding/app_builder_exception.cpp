@@ -1,19 +1,6 @@
 #include "branding/app_builder_exception.h"
 
-namespace {
-QString causeText(const std::exception_ptr &error)
-{
-    if (!error)
-        return QStringLiteral("null");
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-} // namespace
+#include "support/utils/exception_text.h"
 
 AppBuilderException::AppBuilderException(QString message_, QString exception_, QString stackTrace_)
     : message(std::move(message_)), exception(std::move(exception_)), stackTrace(std::move(stackTrace_))
@@ -31,7 +18,7 @@ void AppBuilderException::throwError(const QString &message, const std::exceptio
         } catch (...) {
         }
     }
-    throw AppBuilderException(message, causeText(error), stackTrace);
+    throw AppBuilderException(message, exceptionText(error), stackTrace);
 }
 
 QString AppBuilderException::toString() const
