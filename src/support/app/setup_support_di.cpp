@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "support/di/service_registry.h"
+#include "support/libs/translator/translator_service.h"
 #include "support/tools/tools_device.h"
 #include "support/tools/tools_event_bus.h"
 #include "support/tools/tools_flushbar.h"
@@ -23,7 +24,7 @@ QCoro::Task<> setupSupportDI(std::vector<std::shared_ptr<LogOutput>> additionalL
     r.registerLazySingleton<ToolsMapper>([] { return std::make_shared<ToolsMapper>(); });
     // ToolsFigma (design overlay) registers here once it exists.
     r.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
-    // TranslatorService (translation table reader) registers here once it exists.
+    r.registerLazySingleton<TranslatorService>([] { return std::make_shared<TranslatorService>(); });
     r.registerLazySingleton<ToolsProgressIndicator>([] { return std::make_shared<ToolsProgressIndicator>(); });
     r.registerFactory<WrapperPackageInfo>([] { return std::make_shared<WrapperPackageInfo>(); });
     r.registerFactoryParam<UtilsTimer, std::chrono::milliseconds, std::function<void(UtilsTimer &)>>(
