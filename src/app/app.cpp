@@ -4,10 +4,16 @@
 #include "app/services/service_connection_health.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_payloads.h"
+#include "branding/services/service_assets.h"
+#include "branding/services/service_varnel_base_url.h"
+#include "branding/services/service_varnel_build_config.h"
+#include "branding/services/service_varnel_debug.h"
+#include "branding/services/service_varnel_design.h"
 #include "support/app/setup_support_di.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
+#include "support/libs/translator/translate.h"
 #include "support/tools/tools_device.h"
 #include "support/tools/tools_flushbar.h"
 #include "support/tools/tools_progress_indicator.h"
@@ -27,8 +33,22 @@ QCoro::Task<> setupDI()
     if (qEnvironmentVariableIsSet("DALVI_LOG_STDOUT"))
         outputs.push_back(std::make_shared<StdoutLogOutput>());
     co_await setupSupportDI(outputs);
-    // Translate, ServiceVarnelBuildConfig, ServiceVarnelDesign, ServiceVarnelDebug, ServiceVarnelBaseUrl,
-    // the image cache manager, ServiceAssets and ServiceDishImages register here in that order once they exist.
+    r.registerLazySingleton<Translate>([] { return std::make_shared<Translate>(service<Config>().defaultLanguage()); });
+    r.registerLazySingleton<ServiceVarnelBuildConfig>([] {
+        const Config &config = service<Config>();
+        return std::make_shared<ServiceVarnelBuildConfig>(
+            BuildConfigSettings{config.configBackendUrl(), config.configBackendKey(), config.siteUrl()});
+    });
+    r.registerLazySingleton<ServiceVarnelDesign>([] {
+        auto design = std::make_shared<ServiceVarnelDesign>();
+        design->setFontFactorSource([] { return service<ServiceDisplayScale>().fontFactor(); });
+        return design;
+    });
+    r.registerLazySingleton<ServiceVarnelDebug>([] { return std::make_shared<ServiceVarnelDebug>(); });
+    r.registerLazySingleton<ServiceVarnelBaseUrl>([] { return std::make_shared<ServiceVarnelBaseUrl>(); });
+    // The image cache manager registers here once the image cache exists.
+    r.registerLazySingleton<ServiceAssets>([] { return std::make_shared<ServiceAssets>(); });
+    // ServiceDishImages registers here once dish images exist.
     // ServiceAuth registers here once authentication exists.
     r.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
     // ServiceTerminals registers here once it exists.
@@ -65,9 +85,9 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config, const AppShellHooks &hoo
 
     service<ToolsProgressIndicator>().setBuilder(QStringLiteral("AppProgressDialog"));
 
-    // Translate.init() goes here (translation table).
-    // ServiceVarnelBuildConfig.init() goes here (build configuration and design).
-    // ServiceAssets.init() goes here (asset presence, reads the build configuration).
+    co_await service<Translate>().init();
+    co_await service<ServiceVarnelBuildConfig>().init();
+    co_await service<ServiceAssets>().init(); // reads the build configuration loaded above
     // ToolsFigma.init() goes here (design overlay).
     // ServiceAuth.init() goes here (stored token).
     // ServiceDevice.init() and getDeviceName() go here.
