@@ -4,7 +4,7 @@ import Dalvi.Core
 
 // Temporary home screen: pairing state and the lines of the current context.
 Rectangle {
-    color: "#202020"
+    color: Design.configSwitch(Design.basic.colorPlainFFFFFF, Design.classic.colorBasic080808, Design.modern.colorGeneralFF6060)
 
     Column {
         anchors.centerIn: parent
@@ -13,7 +13,7 @@ Rectangle {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: HomeViewModel.pairingText
-            color: "#ffffff"
+            color: Design.configSwitch(Design.basic.color101010, Design.classic.colorBasicF8F8F8, Design.modern.colorBasic202020)
             font.family: "Roboto"
             font.pixelSize: Units.f(32)
         }
@@ -24,7 +24,7 @@ Rectangle {
                 required property string modelData
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: modelData
-                color: "#d0d0d0"
+                color: Design.configSwitch(Design.basic.color101010, Design.classic.colorBasicF8F8F8, Design.modern.colorBasic202020)
                 font.family: "Roboto"
                 font.pixelSize: Units.f(20)
             }
@@ -34,7 +34,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             visible: HomeViewModel.contextLines.length === 0
             text: "Заказа нет"
-            color: "#808080"
+            color: Design.configSwitch(Design.basic.colorDark606060, Design.classic.colorDark808080, Design.modern.colorDark583030)
             font.family: "Roboto"
             font.pixelSize: Units.f(20)
         }

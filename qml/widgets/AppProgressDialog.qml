@@ -1,7 +1,8 @@
 import QtQuick
+import Dalvi
 
-// The application's overlay: the basic preset's black at alpha 102 until the design service lands.
+// The application's overlay: the design's preloader tone, else the preset's dark slot.
 Rectangle {
-    color: Qt.rgba(0, 0, 0, 102 / 255)
+    color: Design.progressOverlayColor
     BusyDot { anchors.centerIn: parent }
 }

@@ -6,12 +6,14 @@
 #include <QScreen>
 
 #include "app/services/service_display_scale.h"
+#include "branding/services/service_varnel_design.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/tools/tools_flushbar.h"
 #include "support/tools/tools_navigator.h"
 #include "support/tools/tools_progress_indicator.h"
+#include "ui/design_model.h"
 #include "ui/home_view_model.h"
 #include "ui/scale_model.h"
 #include "ui/screen_catalog.h"
@@ -46,9 +48,11 @@ void AppShell::registerQmlObjects()
 {
     _scale = std::make_unique<ScaleModel>(service<ServiceDisplayScale>());
     _home = std::make_unique<HomeViewModel>();
+    _design = std::make_unique<DesignModel>(service<ServiceVarnelDesign>());
     _screens = std::make_unique<ScreenCatalog>();
     qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "ScaleService", _scale.get());
     qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "HomeViewModel", _home.get());
+    qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "DesignModel", _design.get());
     qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "Navigator", &service<ToolsNavigator>());
     qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "Screens", _screens.get());
     qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "ProgressIndicator", &service<ToolsProgressIndicator>());

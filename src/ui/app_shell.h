@@ -12,6 +12,7 @@ class QQmlApplicationEngine;
 
 class ScaleModel;
 class HomeViewModel;
+class DesignModel;
 class ScreenCatalog;
 
 class AppShell : public QObject {
@@ -37,6 +38,7 @@ private:
     QPointer<QQuickWindow> _window;
     std::unique_ptr<ScaleModel> _scale;
     std::unique_ptr<HomeViewModel> _home;
+    std::unique_ptr<DesignModel> _design;
     std::unique_ptr<ScreenCatalog> _screens;
     bool _fullScreen = false;
     bool _windowed = false;

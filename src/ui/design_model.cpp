@@ -1,0 +1,160 @@
+#include "ui/design_model.h"
+
+#include <QFontDatabase>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
+
+#include "branding/services/service_varnel_design.h"
+#include "branding/tools/fonts_loader.h"
+#include "branding/translate/app_translates.h"
+
+namespace {
+template <class T> QVariant variantOf(const T &) { return {}; } // records stay in C++
+QVariant variantOf(const QString &v) { return v; }
+QVariant variantOf(const QColor &v) { return v; }
+QVariant variantOf(double v) { return v; }
+QVariant variantOf(const Json &v)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(Json::array({v}).dump())).array().first().toVariant();
+}
+
+std::optional<double> optionalNumber(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+QColor withAlpha(QColor color, int alpha)
+{
+    color.setAlpha(alpha);
+    return color;
+}
+} // namespace
+
+DesignModel::DesignModel(ServiceVarnelDesign &design, QObject *parent) : QObject(parent), _design(design)
+{
+    connect(&_design, &ServiceVarnelDesign::designConfigChanged, this, &DesignModel::rebuild);
+    rebuild();
+}
+
+QVariantMap DesignModel::styleMap(const TextStyle &style)
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("family"), style.fontFamily);
+    map.insert(QStringLiteral("size"), style.fontSize ? QVariant(*style.fontSize) : QVariant());
+    map.insert(QStringLiteral("height"), style.height ? QVariant(*style.height) : QVariant());
+    map.insert(QStringLiteral("letterSpacing"), style.letterSpacing() ? QVariant(*style.letterSpacing()) : QVariant());
+    map.insert(QStringLiteral("weight"), style.weight() ? QVariant(*style.weight()) : QVariant());
+    map.insert(QStringLiteral("width"), style.width() ? QVariant(*style.width()) : QVariant());
+    return map;
+}
+
+QFont DesignModel::font(const QString &family, double pixelSize, std::optional<double> weight, std::optional<double> width,
+                        std::optional<double> letterSpacing)
+{
+    // A family registered from a font file is known to the database by the file's own name.
+    const QString actual = FontsLoader::registeredFamilies().value(family, family);
+    const bool narrow = family == QStringLiteral("Helsa Display") || (width && *width <= 87.5);
+    QFont f;
+    f.setFamilies({actual, narrow ? QStringLiteral("Roboto Condensed") : QStringLiteral("Roboto"), QStringLiteral("Roboto")});
+    f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    if (weight)
+        f.setWeight(QFont::Weight(std::clamp(int(std::lround(*weight)), 1, 1000)));
+    // "wdth" picks static faces of the family itself; the fallbacks have their own widths.
+    if (width && QFontDatabase::hasFamily(actual))
+        f.setStretch(std::clamp(int(std::lround(*width)), 1, 4000));
+    if (letterSpacing)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, *letterSpacing);
+    return f;
+}
+
+QVariantMap DesignModel::textStyle(const QVariantMap &style, double fontFactor) const
+{
+    const double size = optionalNumber(style.value(QStringLiteral("size"))).value_or(14) * fontFactor;
+    const auto height = optionalNumber(style.value(QStringLiteral("height")));
+    const auto spacing = optionalNumber(style.value(QStringLiteral("letterSpacing")));
+    QVariantMap result;
+    result.insert(QStringLiteral("font"), font(style.value(QStringLiteral("family")).toString(), size,
+                                              optionalNumber(style.value(QStringLiteral("weight"))),
+                                              optionalNumber(style.value(QStringLiteral("width"))), spacing));
+    result.insert(QStringLiteral("pixelSize"), size);
+    result.insert(QStringLiteral("lineHeight"), height ? *height * size : 0.0);
+    result.insert(QStringLiteral("letterSpacing"), spacing.value_or(0));
+    return result;
+}
+
+void DesignModel::setPreset(const QString &preset)
+{
+    _design.setDesignConfigType(preset.isEmpty() ? std::nullopt : std::optional(preset));
+}
+
+void DesignModel::setColorTheme(const QString &theme)
+{
+    _design.setDesignConfigColor(theme.isEmpty() ? std::nullopt : std::optional(theme));
+}
+
+QString DesignModel::upper(const QString &text) const { return toUpperCaseIfDefault(text); }
+
+void DesignModel::rebuild()
+{
+    const DesignConfig &config = _design.designConfig();
+    _preset = config.preset.value_or(QString());
+    _isBasic = config.isBasic();
+    _isClassic = config.isClassic();
+    _isModern = config.isModern();
+    _upperCase = config.isDefaultUpperCase();
+    const DesignPreset active = _design.activePreset();
+    _isDark = ::isDark();
+    _dividerSize = ::dividerSize();
+
+    const DesignConfigBasic &b = _design.resolvedBasic();
+    const DesignConfigClassic &c = _design.resolvedClassic();
+    const DesignConfigModern &m = _design.resolvedModern();
+    _basic.clear();
+    _classic.clear();
+    _modern.clear();
+#define DALVI_STYLE_ENTRY(key, field, resolved, ...) map.insert(QStringLiteral(#resolved), styleMap(record.resolved()));
+#define DALVI_COLOR_ENTRY(key, field, resolved, ...) map.insert(QStringLiteral(#resolved), record.resolved());
+    {
+        QVariantMap &map = _basic;
+        const auto &record = b;
+        DALVI_BASIC_STYLES(DALVI_STYLE_ENTRY)
+        DALVI_BASIC_COLORS(DALVI_COLOR_ENTRY)
+    }
+    {
+        QVariantMap &map = _classic;
+        const auto &record = c;
+        DALVI_CLASSIC_STYLES(DALVI_STYLE_ENTRY)
+        DALVI_CLASSIC_COLORS(DALVI_COLOR_ENTRY)
+    }
+    {
+        QVariantMap &map = _modern;
+        const auto &record = m;
+        DALVI_MODERN_STYLES(DALVI_STYLE_ENTRY)
+        DALVI_MODERN_COLORS(DALVI_COLOR_ENTRY)
+    }
+#undef DALVI_STYLE_ENTRY
+#undef DALVI_COLOR_ENTRY
+
+    _config.clear();
+#define DALVI_CONFIG_ENTRY(type, key, field)                                                        \
+    if (config.field) {                                                                             \
+        const QVariant v = variantOf(*config.field);                                                \
+        if (v.isValid())                                                                            \
+            _config.insert(QStringLiteral(#field), v);                                              \
+    }
+    DALVI_DESIGN_CONFIG_FIELDS(DALVI_CONFIG_ENTRY)
+#undef DALVI_CONFIG_ENTRY
+
+    if (config.preloaderTone)
+        _overlay = *config.preloaderTone;
+    else if (active == DesignPreset::classic)
+        _overlay = withAlpha(c.colorSuperDark303030(), 204);
+    else if (active == DesignPreset::modern)
+        _overlay = withAlpha(m.colorPlain000000(), 102);
+    else
+        _overlay = withAlpha(b.colorPlain000000(), 102);
+    emit changed();
+}
