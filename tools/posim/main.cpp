@@ -79,8 +79,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption displayOpt(QStringLiteral("display-terminal-id"),
                                         QStringLiteral("A display to publish to before it connects (repeatable)."), QStringLiteral("id"));
     const QCommandLineOption quietOpt(QStringLiteral("quiet"), QStringLiteral("Print only errors."));
+    const QCommandLineOption testHooksOpt(QStringLiteral("test-hooks"),
+                                          QStringLiteral("Offer GET /_control/secrets (every token issued), for leak checks in tests."));
     parser.addOptions({portOpt, settingsOpt, scenarioOpt, noLoopOpt, speedOpt, codeOpt, codeTtlOpt, tokenTtlOpt, outOpt, readyOpt, posTidOpt,
-                       displayOpt, quietOpt});
+                       displayOpt, quietOpt, testHooksOpt});
     parser.process(app);
 
     PosimSettings settings;
@@ -106,6 +108,7 @@ int main(int argc, char *argv[])
     settings.posTerminalId = parser.value(posTidOpt);
     settings.displayTerminalIds = parser.values(displayOpt);
     settings.quiet = parser.isSet(quietOpt);
+    settings.testHooks = parser.isSet(testHooksOpt);
     const QStringList problems = settings.loadSecrets(parser.value(settingsOpt));
     if (!problems.isEmpty())
         return fail(problems.join(QStringLiteral("; ")));

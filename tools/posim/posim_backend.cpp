@@ -234,6 +234,16 @@ PosimBackend::Json PosimBackend::payloadJson() const
 
 void PosimBackend::writeReadyFile() const
 {
+    // The payload and the code as single lines, for shell scripts without a JSON tool.
+    const QDir out(_settings.outDir);
+    for (const auto &[name, text] : {std::pair{QStringLiteral("pairing_payload.json"), QByteArray::fromStdString(payloadJson().dump())},
+                                     std::pair{QStringLiteral("pairing_code.txt"), _code.toLatin1()}}) {
+        QSaveFile f(out.filePath(name));
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(text + '\n');
+            f.commit();
+        }
+    }
     if (_settings.readyFile.isEmpty())
         return;
     QSaveFile file(_settings.readyFile);
@@ -378,14 +388,16 @@ void PosimBackend::onToken(const PosimRequest &r, const PosimRespond &respond)
         ++_counters[QStringLiteral("token_refused")];
         return respond(PosimReply::json(401, Json{{"error", "invalid_grant"}, {"error_description", "Invalid user credentials"}}));
     }
-    const QString access = randomHex(32);
+    const QString access = randomHex(32), refresh = randomHex(32);
     _tokens.insert(access, QDateTime::currentDateTimeUtc().addSecs(_settings.tokenTtlSec));
+    if (_settings.testHooks)
+        _issuedSecrets << access << refresh;
     ++_counters[QStringLiteral("token_issued")];
     respond(PosimReply::json(200, Json{
                                       {"access_token", str(access)},
                                       {"expires_in", _settings.tokenTtlSec},
                                       {"refresh_expires_in", 1800},
-                                      {"refresh_token", str(randomHex(32))},
+                                      {"refresh_token", str(refresh)},
                                       {"token_type", "Bearer"},
                                       {"not-before-policy", 0},
                                       {"session_state", str(uuid())},
@@ -731,6 +743,14 @@ void PosimBackend::onControl(const PosimRequest &r, const PosimRespond &respond)
     auto bad = [&](const QString &why) { respond(PosimReply::json(400, Json{{"ok", false}, {"error", str(why)}})); };
     if (what == QLatin1String("state") && r.method == "GET")
         return respond(PosimReply::json(200, state()));
+    if (what == QLatin1String("secrets") && r.method == "GET") {
+        if (!_settings.testHooks)
+            return respond(detail(404, QStringLiteral("start with --test-hooks")));
+        Json tokens = Json::array();
+        for (const QString &t : std::as_const(_issuedSecrets))
+            tokens.push_back(str(t));
+        return respond(PosimReply::json(200, Json{{"tokens", tokens}}));
+    }
     if (r.method != "POST")
         return respond(detail(405, QStringLiteral("control calls are POST (GET only for /_control/state)")));
 
@@ -785,6 +805,12 @@ void PosimBackend::onControl(const PosimRequest &r, const PosimRespond &respond)
         const QString action = r.query.queryItemValue(QStringLiteral("action"));
         if (!_player)
             return bad(QStringLiteral("no scenario"));
+        if (const QString speed = r.query.queryItemValue(QStringLiteral("speed")); !speed.isEmpty()) {
+            const double factor = speed.toDouble();
+            if (factor <= 0)
+                return bad(QStringLiteral("speed must be a positive number"));
+            _player->setSpeed(factor);
+        }
         if (action == QLatin1String("pause"))
             _player->pause();
         else if (action == QLatin1String("resume"))

@@ -100,6 +100,7 @@ private:
     QHash<QString, QByteArray> _pictures;
 
     QHash<QString, QDateTime> _tokens; // access token -> expiry (UTC)
+    QStringList _issuedSecrets; // every token handed out, for --test-hooks only
     QString _code;
     QDateTime _codeExpiry;
     QTimer _codeTimer;

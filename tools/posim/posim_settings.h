@@ -21,6 +21,7 @@ struct PosimSettings {
     QString posTerminalId; // empty: the scenario's, else random
     QStringList displayTerminalIds; // displays to publish to before they connect
     bool quiet = false;
+    bool testHooks = false; // GET /_control/secrets: what it issued, for leak checks in tests
 
     // Settings file / environment.
     QString oauthRealm = QStringLiteral("master");

@@ -29,6 +29,7 @@ public:
     void pause();
     void resume();
     void restart();
+    void setSpeed(double speed) { _speed = speed > 0 ? speed : _speed; }
     bool isPaused() const { return _paused; }
     int stepIndex() const { return _index; }
     int pass() const { return _pass; }

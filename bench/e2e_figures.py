@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""End-to-end figures of the real display against the simulator and a broker.
+
+    bench/e2e_figures.py latency [updates]   (default 200)
+    bench/e2e_figures.py soak [minutes]      (default 10)
+
+latency: the simulator publishes `updates` order contexts 100 ms apart; for
+each, the time from its creation on the simulator (the message's created_at,
+taken just before publishing) to the display's log line that applies it
+("Применяем app context ... orderId[lat-N]"). Prints p50, p90, p99 and max.
+
+soak: the looping restaurant scenario at normal speed for `minutes`; samples
+the display's RSS every 5 s and prints its CPU time, peak RSS (VmHWM), the RSS
+after the first minute and at the end, and the growth between them.
+
+Uses the shared private broker (scripts/broker; started and stopped here when
+it was not running), a vhost of its own, and the display offscreen with the
+software renderer. Build first (scripts/setup). Set BUILD_DIR for another build.
+"""
+import datetime as dt
+import json
+import os
+import re
+import secrets
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.abspath(os.environ.get("BUILD_DIR", os.path.join(ROOT, "build")))
+BROKER = os.path.join(ROOT, "scripts", "broker")
+
+
+def broker(*args, capture=False):
+    env = dict(os.environ, BUILD_DIR=BUILD)
+    env.pop("DALVI_BROKER_DIR", None)
+    return subprocess.run([BROKER, *args], env=env, check=True, text=True,
+                          stdout=subprocess.PIPE if capture else subprocess.DEVNULL)
+
+
+def broker_env():
+    out = broker("env", capture=True).stdout
+    env = {}
+    for line in out.splitlines():
+        if line.startswith("export "):
+            key, _, value = line[7:].partition("=")
+            env[key] = value.strip("'\"")
+    return env
+
+
+def control(base, path, body=None):
+    data = json.dumps(body).encode() if body is not None else b""
+    req = urllib.request.Request(base + "/_control/" + path, data=data, method="POST" if body is not None or path != "state" else "GET")
+    with urllib.request.urlopen(req, timeout=10) as r:
+        return json.loads(r.read() or b"{}")
+
+
+def wait_for(predicate, timeout, what):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if predicate():
+            return
+        time.sleep(0.2)
+    raise SystemExit(f"e2e_figures: timed out waiting for {what}")
+
+
+def read(path):
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+def rss_kb(pid, field="VmRSS"):
+    for line in read(f"/proc/{pid}/status").splitlines():
+        if line.startswith(field + ":"):
+            return int(line.split()[1])
+    return 0
+
+
+def cpu_seconds(pid):
+    fields = read(f"/proc/{pid}/stat").rsplit(")", 1)[1].split()
+    ticks = os.sysconf("SC_CLK_TCK")
+    return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
+
+
+def main():
+    mode = sys.argv[1] if len(sys.argv) > 1 else "latency"
+    amount = int(sys.argv[2]) if len(sys.argv) > 2 else (200 if mode == "latency" else 10)
+    if mode not in ("latency", "soak"):
+        raise SystemExit(__doc__)
+
+    started_broker = subprocess.run([BROKER, "status"], env=dict(os.environ, BUILD_DIR=BUILD),
+                                    stdout=subprocess.DEVNULL).returncode != 0
+    if started_broker:
+        broker("start")
+    benv = broker_env()
+    tag = secrets.token_hex(4)
+    vhost, user, password = f"bench-{tag}", f"bench-display-{tag}", secrets.token_urlsafe(18)
+    broker("setup", vhost, user, password)
+    oauth = secrets.token_urlsafe(14)
+
+    procs = []
+    work = tempfile.mkdtemp(prefix="dalvi-e2e-figures-")
+    try:
+        os.chmod(work, 0o700)
+        ready = os.path.join(work, "ready.json")
+        posim_env = dict(os.environ, POSIM_OAUTH_PASSWORD=oauth, POSIM_BROKER_HOST=benv["DALVI_BROKER_HOST"],
+                         POSIM_BROKER_PORT=benv["DALVI_BROKER_PORT"], POSIM_BROKER_VHOST=vhost,
+                         POSIM_BROKER_ADMIN_USER=benv["DALVI_BROKER_USER"],
+                         POSIM_BROKER_ADMIN_PASSWORD=benv["DALVI_BROKER_PASSWORD"],
+                         POSIM_DISPLAY_BROKER_USER=user, POSIM_DISPLAY_BROKER_PASSWORD=password,
+                         POSIM_SETTINGS_PIN="1357")
+        posim = subprocess.Popen([os.path.join(BUILD, "tools/posim/posim"), "--out", os.path.join(work, "posim"),
+                                  "--ready-file", ready, "--token-ttl", "3600", "--quiet"], env=posim_env)
+        procs.append(posim)
+        wait_for(lambda: os.path.exists(ready), 20, "the simulator")
+        info = json.loads(read(ready))
+        base = info["base_url"]
+        if mode == "latency":
+            control(base, "scenario?action=pause", {})
+
+        settings = os.path.join(work, "display.ini")
+        with open(settings, "w") as f:
+            f.write(f"auth_base_url={base}\npayloads_base_url={base}\nterminals_base_url={base}\n"
+                    f"oauth_password={oauth}\ndefault_settings_pin=2468\n")
+        home = os.path.join(work, "display")
+        os.makedirs(os.path.join(home, "config"))
+        denv = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
+                    XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_RUNTIME_DIR=work, DALVI_SETTINGS=settings,
+                    DALVI_LOG_STDOUT="1", QT_QPA_PLATFORM="offscreen", QT_QUICK_BACKEND="software")
+        log_path = os.path.join(work, "display.log")
+        log = open(log_path, "w")
+        display = subprocess.Popen([os.path.join(BUILD, "dalvi_display"), json.dumps(info["payload"])], env=denv,
+                                   stdout=log, stderr=subprocess.STDOUT)
+        procs.append(display)
+        wait_for(lambda: "onConsumer Channel" in read(log_path), 120, "the display's consumer")
+
+        if mode == "latency":
+            latency(base, work, log_path, amount)
+        else:
+            soak(display.pid, amount)
+    finally:
+        for p in reversed(procs):
+            p.send_signal(signal.SIGINT if p is not procs[0] else signal.SIGTERM)
+        for p in reversed(procs):
+            try:
+                p.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                p.kill()
+        subprocess.run([BROKER, "ctl", "delete_vhost", vhost], env=dict(os.environ, BUILD_DIR=BUILD),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if started_broker:
+            broker("stop")
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def latency(base, work, log_path, count):
+    first = control(base, f"burst?count={count}&interval_ms=100", {})["first_order_id"]
+    start = int(first.split("-")[1])
+    last_id = f"lat-{start + count - 1}"
+    wait_for(lambda: f"orderId[{last_id}]" in read(log_path), count * 0.1 + 60, "the last update")
+    created = {}
+    for line in read(os.path.join(work, "posim", "published.jsonl")).splitlines():
+        rec = json.loads(line)
+        if rec.get("kind") == "context" and str(rec.get("order_id", "")).startswith("lat-") and rec.get("created_at"):
+            t = dt.datetime.strptime(rec["created_at"], "%Y-%m-%dT%H:%M:%S.%fZ").replace(tzinfo=dt.timezone.utc)
+            created[rec["order_id"]] = t.timestamp()
+    applied = {}
+    pattern = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+) .*Применяем app context .*orderId\[(lat-\d+)\]")
+    for line in read(log_path).splitlines():
+        m = pattern.match(line)
+        if m and m.group(2) not in applied:
+            applied[m.group(2)] = dt.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S.%f").timestamp()  # local time
+    lat = sorted((applied[k] - created[k]) * 1000 for k in created if k in applied)
+    if not lat:
+        raise SystemExit("e2e_figures: no update was matched")
+
+    def pct(p):
+        return lat[min(len(lat) - 1, int(round(p / 100 * (len(lat) - 1))))]
+    print(f"e2e latency over {len(lat)} of {count} updates (publish -> applied), ms: "
+          f"p50 {pct(50):.1f}  p90 {pct(90):.1f}  p99 {pct(99):.1f}  max {lat[-1]:.1f}  mean {statistics.mean(lat):.1f}")
+
+
+def soak(pid, minutes):
+    samples = []
+    t0 = time.time()
+    cpu0 = cpu_seconds(pid)
+    while time.time() - t0 < minutes * 60:
+        samples.append((time.time() - t0, rss_kb(pid)))
+        time.sleep(5)
+    cpu = cpu_seconds(pid) - cpu0
+    peak = rss_kb(pid, "VmHWM")
+    after_first = next((kb for t, kb in samples if t >= 60), samples[0][1])
+    end = samples[-1][1]
+    print(f"soak {minutes} min: display CPU {cpu:.1f} s ({100 * cpu / (minutes * 60):.1f} % of one core), "
+          f"peak RSS {peak / 1024:.1f} MB, RSS after 1 min {after_first / 1024:.1f} MB, at end {end / 1024:.1f} MB, "
+          f"growth {(end - after_first) / 1024:+.1f} MB")
+    print("RSS samples (s, MB): " + " ".join(f"{int(t)}:{kb / 1024:.1f}" for t, kb in samples[::12]))
+
+
+if __name__ == "__main__":
+    main()
