@@ -4,6 +4,7 @@
 #include "app/services/service_connection_health.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_payloads.h"
+#include "app/tools/tools_mapper_decimal.h"
 #include "branding/services/service_assets.h"
 #include "branding/services/service_varnel_base_url.h"
 #include "branding/services/service_varnel_build_config.h"
@@ -57,7 +58,7 @@ QCoro::Task<> setupDI()
     r.registerLazySingleton<SubscribeHealthMarks>([] { return registry().get<ServiceConnectionHealth>(); });
     // ServiceDevice, ServiceRabbit and the three REST clients register here in that order once they exist.
     r.registerLazySingleton<ServiceDisplayScale>([] { return std::make_shared<ServiceDisplayScale>(); });
-    // ToolsMapperDecimal registers here once money texts exist.
+    r.registerLazySingleton<ToolsMapperDecimal>([] { return std::make_shared<ToolsMapperDecimal>(); });
     co_return;
 }
 

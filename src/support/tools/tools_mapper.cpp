@@ -1,6 +1,9 @@
 #include "support/tools/tools_mapper.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 QColor ToolsMapper::asColor(const QString &text)
@@ -51,4 +54,76 @@ std::optional<bool> asBool(const nlohmann::ordered_json &value)
     if (text == u"false" || text == u"0" || text == u"no" || text == u"off")
         return false;
     return std::nullopt;
+}
+
+QString ToolsMapper::twoAfterDot(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    // Cut the shortest text of the number rather than value * 100: in binary
+    // 100.1 * 100 is 10009.999..., which would show 100.09.
+    char buf[400]; // the largest double has 309 whole digits
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    std::string text(buf, res.ptr);
+    const size_t dot = text.find('.');
+    if (dot == std::string::npos) {
+        text += ".00";
+    } else {
+        text.resize(std::min(text.size(), dot + 3));
+        if (text.size() == dot + 2)
+            text += '0';
+    }
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, 1); // no "-0.00" for a small negative
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString ToolsMapper::roundPrice_twoAfterDot(double value)
+{
+    const QString text = twoAfterDot(value);
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return text;
+    return groupWholePart(text.left(dot)) + text.mid(dot);
+}
+
+QString ToolsMapper::roundPrice_optionalDot(double value)
+{
+    const QString text = roundPrice_twoAfterDot(value);
+    const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return text;
+    const QString decimals = text.mid(dot + 1);
+    if (decimals == u"0" || decimals == u"00")
+        return text.left(dot);
+    return text;
+}
+
+QString ToolsMapper::groupWholePart(const QString &whole, const QString &separator)
+{
+    QString out;
+    const qsizetype n = whole.size();
+    out.reserve(n + n / 3 * separator.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += separator;
+        out += whole[i];
+    }
+    return out;
+}
+
+QString ToolsMapper::animatedNumberText(double value, int precision, const QString &separator)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    precision = std::clamp(precision, 0, 20);
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    const QString text = QString::fromLatin1(buf, res.ptr - buf);
+    const qsizetype start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        dot = text.size();
+    // Only digits are grouped here; a leading minus stays outside the groups.
+    return text.left(start) + groupWholePart(text.mid(start, dot - start), separator) + text.mid(dot);
 }

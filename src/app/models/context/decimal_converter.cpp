@@ -1,5 +1,7 @@
 #include "app/models/context/decimal_converter.h"
 
+#include <cmath>
+
 Decimal DecimalConverter::fromJson(const Json &value, const JsonPath &path)
 {
     switch (value.type()) {
@@ -9,8 +11,12 @@ Decimal DecimalConverter::fromJson(const Json &value, const JsonPath &path)
         return Decimal(value.get<long long>());
     case Json::value_t::number_unsigned:
         return Decimal(Decimal::BigInt(value.get<unsigned long long>()), 0);
-    case Json::value_t::number_float:
-        return Decimal::fromDouble(value.get<double>());
+    case Json::value_t::number_float: {
+        const double d = value.get<double>();
+        if (!std::isfinite(d)) // the parser turns 1e400 into infinity
+            path.fail("number out of range");
+        return Decimal::fromDouble(d);
+    }
     case Json::value_t::string: {
         const std::string &text = value.get_ref<const std::string &>();
         if (auto d = Decimal::tryParse(text))
