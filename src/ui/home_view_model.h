@@ -3,6 +3,9 @@
 // plain lines of the current context.
 #include <QObject>
 #include <QStringList>
+#include <memory>
+
+#include "support/tools/tools_event_bus.h"
 
 class HomeViewModel : public QObject {
     Q_OBJECT
@@ -21,6 +24,11 @@ signals:
     void changed();
 
 private:
+    QStringList buildContextLines() const;
+
+    // Held so the bus outlives the subscription below, which is dropped first.
+    std::shared_ptr<ToolsEventBus> _bus;
+    EventSubscription _contextChanged;
     bool _paired = false;
     QString _pairingText;
     QStringList _contextLines;
