@@ -151,20 +151,53 @@ bool Decimal::isWhole() const
 
 Decimal::BigInt Decimal::scaledTo(int scale) const { return timesPow10(_unscaled, scale - _scale); }
 
+void Decimal::rescale(int scale)
+{
+    int n = scale - _scale;
+    while (n > 0 && !_unscaled.is_zero()) {
+        const int k = std::min(n, 19);
+        _unscaled *= kPow10[size_t(k)];
+        n -= k;
+    }
+    _scale = scale;
+}
+
+// Sums run in place: totals of an order are many small additions, mostly of
+// equal or nearby scales, so no temporaries are made for them.
+template <bool Add> Decimal &Decimal::accumulate(const Decimal &other)
+{
+    if (_scale < other._scale)
+        rescale(other._scale);
+    if (_scale == other._scale) {
+        if constexpr (Add)
+            _unscaled += other._unscaled;
+        else
+            _unscaled -= other._unscaled;
+        return *this;
+    }
+    const BigInt scaled = other.scaledTo(_scale);
+    if constexpr (Add)
+        _unscaled += scaled;
+    else
+        _unscaled -= scaled;
+    return *this;
+}
+
+Decimal &Decimal::operator+=(const Decimal &other) { return accumulate<true>(other); }
+Decimal &Decimal::operator-=(const Decimal &other) { return accumulate<false>(other); }
+
 Decimal Decimal::operator+(const Decimal &other) const
 {
-    if (_scale == other._scale)
-        return Decimal(BigInt(_unscaled + other._unscaled), _scale);
-    const int s = std::max(_scale, other._scale);
-    return Decimal(BigInt(scaledTo(s) + other.scaledTo(s)), s);
+    Decimal out = *this;
+    out += other;
+    return out;
 }
 
 Decimal Decimal::operator-(const Decimal &other) const
 {
-    if (_scale == other._scale)
-        return Decimal(BigInt(_unscaled - other._unscaled), _scale);
-    const int s = std::max(_scale, other._scale);
-    return Decimal(BigInt(scaledTo(s) - other.scaledTo(s)), s);
+    Decimal out = *this;
+    out -= other;
+    return out;
 }
 
 std::strong_ordering Decimal::operator<=>(const Decimal &other) const

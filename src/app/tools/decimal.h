@@ -43,8 +43,8 @@ public:
     Decimal operator+(const Decimal &other) const;
     Decimal operator-(const Decimal &other) const;
     Decimal operator-() const { return Decimal(BigInt(-_unscaled), _scale); }
-    Decimal &operator+=(const Decimal &other) { return *this = *this + other; }
-    Decimal &operator-=(const Decimal &other) { return *this = *this - other; }
+    Decimal &operator+=(const Decimal &other);
+    Decimal &operator-=(const Decimal &other);
 
     // Compares values: 12.50 == 12.5.
     std::strong_ordering operator<=>(const Decimal &other) const;
@@ -66,6 +66,9 @@ private:
     enum class RoundMode { floor, ceil, truncate, halfUp };
     Decimal rounded(int places, RoundMode mode) const;
     BigInt scaledTo(int scale) const;
+    // Raises the scale to `scale` (>= the current one) without changing the value.
+    void rescale(int scale);
+    template <bool Add> Decimal &accumulate(const Decimal &other);
 
     BigInt _unscaled = 0;
     int _scale = 0;

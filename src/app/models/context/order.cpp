@@ -43,6 +43,6 @@ Decimal Order::getTotalPrice() const
 {
     Decimal total;
     for (const OrderItem &item : orderItems)
-        total += item.getTotalPrice();
+        item.addTotalTo(total);
     return total;
 }

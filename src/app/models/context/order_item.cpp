@@ -28,9 +28,16 @@ Json OrderItem::toJson() const
 
 Decimal OrderItem::getTotalPrice() const
 {
-    Decimal total = primary.getTotalPrice();
-    if (secondary)
-        total += secondary->getTotalPrice();
-    total += ModifierItem::getTotalPrice(modifiers);
+    Decimal total;
+    addTotalTo(total);
     return total;
+}
+
+void OrderItem::addTotalTo(Decimal &total) const
+{
+    primary.addTotalTo(total);
+    if (secondary)
+        secondary->addTotalTo(total);
+    for (const ModifierItem &m : modifiers)
+        total += m.cost;
 }

@@ -17,4 +17,5 @@ struct OrderItem {
 
     // Primary total, secondary total when there is one, and the line's modifiers.
     Decimal getTotalPrice() const;
+    void addTotalTo(Decimal &total) const;
 };

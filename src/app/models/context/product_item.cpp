@@ -32,4 +32,16 @@ bool ProductItem::isEmpty() const
     return name.isEmpty() && modifiers.isEmpty() && (quantity.isZero() || quantity == Decimal(1)) && price.isZero();
 }
 
-Decimal ProductItem::getTotalPrice() const { return cost + ModifierItem::getTotalPrice(modifiers); }
+Decimal ProductItem::getTotalPrice() const
+{
+    Decimal total;
+    addTotalTo(total);
+    return total;
+}
+
+void ProductItem::addTotalTo(Decimal &total) const
+{
+    total += cost;
+    for (const ModifierItem &m : modifiers)
+        total += m.cost;
+}

@@ -17,4 +17,6 @@ struct ProductItem {
     bool isEmpty() const;
     // cost plus the costs of its modifiers.
     Decimal getTotalPrice() const;
+    // Adds getTotalPrice() to total in place (order sums make no temporaries).
+    void addTotalTo(Decimal &total) const;
 };
