@@ -164,8 +164,40 @@ void Decimal::rescale(int scale)
 
 // Sums run in place: totals of an order are many small additions, mostly of
 // equal or nearby scales, so no temporaries are made for them.
+namespace {
+
+// The value as a machine integer when it has one limb below 2^62, so sums of
+// ordinary amounts never leave 64-bit arithmetic.
+bool smallValue(const Decimal::BigInt &v, long long &out)
+{
+    const auto &b = v.backend();
+    if (b.size() != 1)
+        return false;
+    const auto limb = *b.limbs();
+    if (limb >= (decltype(limb)(1) << 62))
+        return false;
+    out = b.sign() ? -static_cast<long long>(limb) : static_cast<long long>(limb);
+    return true;
+}
+
+} // namespace
+
 template <bool Add> Decimal &Decimal::accumulate(const Decimal &other)
 {
+    long long a = 0;
+    long long b = 0;
+    const int d = other._scale - _scale;
+    if (d > -19 && d < 19 && smallValue(_unscaled, a) && smallValue(other._unscaled, b)) {
+        long long r = 0;
+        const bool overflow = d >= 0
+            ? __builtin_mul_overflow(a, static_cast<long long>(kPow10[size_t(d)]), &a)
+            : __builtin_mul_overflow(b, static_cast<long long>(kPow10[size_t(-d)]), &b);
+        if (!overflow && !(Add ? __builtin_add_overflow(a, b, &r) : __builtin_sub_overflow(a, b, &r))) {
+            _unscaled = r;
+            _scale = std::max(_scale, other._scale);
+            return *this;
+        }
+    }
     if (_scale < other._scale)
         rescale(other._scale);
     if (_scale == other._scale) {
