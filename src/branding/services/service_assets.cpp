@@ -19,25 +19,26 @@ QCoro::Task<> ServiceAssets::init()
         co_return;
     }
     _initialised = true;
-    co_await loadAssetList();
+    // Assets are part of the application and read synchronously.
+    loadAssetList();
     buildConfig = service<ServiceVarnelBuildConfig>().getBuildConfig();
-    co_await loadPreloader();
+    loadPreloader();
     if (buildConfig)
         runDetached(FontsLoader(_bundle, _documentsDir).loadFonts(*buildConfig), QStringLiteral("FontsLoader.loadFonts"));
     // A new design may name another preloader image.
     _bus = registry().get<ToolsEventBus>();
     _designUpdates = EventSubscription(_bus->subscribe<EventDesignUpdate>([this](const EventDesignUpdate &) {
         buildConfig = service<ServiceVarnelBuildConfig>().getBuildConfig();
-        runDetached(loadPreloader(), QStringLiteral("ServiceAssets.loadPreloader"));
+        loadPreloader();
     }));
 }
 
-QCoro::Task<> ServiceAssets::loadAssetList()
+void ServiceAssets::loadAssetList()
 {
     try {
         const QString text = _bundle.loadString(listPath);
         if (text.trimmed().isEmpty())
-            co_return;
+            return;
         const Json json = Json::parse(text.toStdString());
         if (!json.is_object())
             throw JsonDecodeError({}, std::string("expected an object, got ") + json.type_name());
@@ -51,19 +52,19 @@ QCoro::Task<> ServiceAssets::loadAssetList()
     } catch (const std::exception &e) {
         // The error reporter picks error-level lines up; start-up goes on without the list.
         logE(QStringLiteral("Failed load assets"), QString::fromUtf8(e.what()));
-        co_return;
+        return;
     }
     for (const QString &path : std::as_const(_names))
         loadAsset(path);
 }
 
-QCoro::Task<> ServiceAssets::loadPreloader()
+void ServiceAssets::loadPreloader()
 {
     if (!buildConfig)
-        co_return;
+        return;
     const std::optional<QString> &file = buildConfig->generalConfig.designConfig.preloaderFile;
     if (!file)
-        co_return;
+        return;
     const QString name = file->mid(file->lastIndexOf(QLatin1Char('/')) + 1);
     if (!name.isEmpty())
         loadAsset(imagesFolder + name);

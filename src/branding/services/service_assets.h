@@ -25,8 +25,8 @@ public:
     std::optional<BuildConfig> buildConfig;
 
 private:
-    QCoro::Task<> loadAssetList();
-    QCoro::Task<> loadPreloader();
+    void loadAssetList();
+    void loadPreloader();
     std::optional<QByteArray> loadAsset(const QString &path);
 
     WrapperAssetBundle _bundle;

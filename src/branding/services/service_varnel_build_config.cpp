@@ -48,13 +48,13 @@ QCoro::Task<> ServiceVarnelBuildConfig::init()
     logI(QStringLiteral("вызван"));
     if (!isDebugBuildConfig) {
         logI(QStringLiteral("релизный режим"));
-        if (co_await initFromFile())
+        if (initFromFile())
             co_return;
     }
     co_await initDev();
 }
 
-QCoro::Task<bool> ServiceVarnelBuildConfig::initFromFile()
+bool ServiceVarnelBuildConfig::initFromFile()
 {
     logI(QStringLiteral("вызван"));
     try {
@@ -65,11 +65,11 @@ QCoro::Task<bool> ServiceVarnelBuildConfig::initFromFile()
             throw JsonDecodeError({}, std::string("expected an object, got ") + json.type_name());
         setBuildConfig(BuildConfig::fromJson(json));
         logI(QStringLiteral("завершен"));
-        co_return true;
+        return true;
     } catch (const std::exception &e) {
         logE(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
     }
-    co_return false;
+    return false;
 }
 
 QCoro::Task<> ServiceVarnelBuildConfig::initDev()
@@ -151,8 +151,10 @@ QCoro::Task<BuildConfig> ServiceVarnelBuildConfig::fetchFromBackEnd(QString secr
 
 QCoro::Task<> ServiceVarnelBuildConfig::setupFonts(QString secret, QString url)
 {
-    const Json response = Json::parse((co_await _get(secret, url)).toStdString());
+    const QByteArray body = co_await _get(secret, url);
+    const Json response = Json::parse(body.toStdString());
     const QUrl backend = secureUrl(debugUrl);
     const QString host = backend.port() > 0 ? backend.host() + QLatin1Char(':') + QString::number(backend.port()) : backend.host();
-    co_await FontsLoader(_bundle, _documentsDir).download(host, response);
+    const FontsLoader loader(_bundle, _documentsDir);
+    co_await loader.download(host, response);
 }

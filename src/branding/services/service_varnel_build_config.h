@@ -48,7 +48,8 @@ public:
     static QUrl secureUrl(const QString &url);
 
 private:
-    QCoro::Task<bool> initFromFile();
+    // The asset file is read synchronously: it is part of the application.
+    bool initFromFile();
     QCoro::Task<> initDev();
     QCoro::Task<> _initFromBackEnd();
     QCoro::Task<QByteArray> _get(QString secret, QString url);
