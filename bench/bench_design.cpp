@@ -18,13 +18,19 @@
 #include "support/tools/tools_storage.h"
 
 namespace {
+// The fixture of the configuration tests; the source path may be relative to the build folder.
 BuildConfig richConfig()
 {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / ".." / "tests" / "data" / "rich_build_config.json";
-    QFile file(QString::fromStdString(path.string()));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing %s", path.string().c_str());
-    return BuildConfig::fromJson(Json::parse(file.readAll().toStdString()));
+    const QString relative = QStringLiteral("tests/data/rich_build_config.json");
+    const QString candidates[] = {
+        QString::fromStdString((std::filesystem::path(__FILE__).parent_path().parent_path() / relative.toStdString()).string()),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../../") + relative};
+    for (const QString &path : candidates) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            return BuildConfig::fromJson(Json::parse(file.readAll().toStdString()));
+    }
+    qFatal("missing %s", qPrintable(relative));
 }
 
 // The registry the start-up builds for the design, with storage in a private folder.
