@@ -124,6 +124,13 @@ private slots:
         QCOMPARE(text(again["result"]), text(Json{{"terminalId", kPosTerminal.toStdString()}, {"orderOpened", true}}));
 
         QCOMPARE(_sim.send("POST", QStringLiteral("/api/v1/terminals/other/components/dv-plugin/tasks"), body, PosimRig::bearer(token)).status, 404);
+        // A value of an unexpected type is a bad request, and the simulator lives on.
+        QCOMPARE(_sim.send("POST", QString::fromLatin1(tasksPath()), R"({"method":"dalvi_subscribe","relative_expiration":"soon"})",
+                           PosimRig::bearer(token))
+                     .status,
+                 400);
+        QCOMPARE(_sim.control(QStringLiteral("fault"), Json{{"slow", "fast"}}).status, 400);
+        QCOMPARE(_sim.send("POST", QString::fromLatin1(tasksPath()), body, PosimRig::bearer(token)).status, 200);
     }
 
     void faultSwitches()

@@ -344,6 +344,18 @@ void PosimBackend::handle(const PosimRequest &request, PosimRespond respond)
 
 void PosimBackend::dispatch(const QString &endpoint, const PosimRequest &request, const PosimRespond &respond)
 {
+    // A request the handlers did not foresee (a JSON value of another type,
+    // say) is the client's problem, never a reason for the simulator to die.
+    try {
+        route(endpoint, request, respond);
+    } catch (const std::exception &e) {
+        say(QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(request.method), request.path, QString::fromUtf8(e.what())));
+        respond(PosimReply::json(400, Json{{"detail", std::string("bad request: ") + e.what()}}));
+    }
+}
+
+void PosimBackend::route(const QString &endpoint, const PosimRequest &request, const PosimRespond &respond)
+{
     if (endpoint == QLatin1String("token"))
         onToken(request, respond);
     else if (endpoint == QLatin1String("payload"))

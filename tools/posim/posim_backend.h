@@ -64,6 +64,7 @@ private:
     void handle(const PosimRequest &request, PosimRespond respond);
     QString endpointOf(const PosimRequest &request) const;
     void dispatch(const QString &endpoint, const PosimRequest &request, const PosimRespond &respond);
+    void route(const QString &endpoint, const PosimRequest &request, const PosimRespond &respond);
 
     void onToken(const PosimRequest &request, const PosimRespond &respond);
     bool authorize(const QString &endpoint, const PosimRequest &request, const PosimRespond &respond);
