@@ -1,9 +1,16 @@
 #include "app/app.h"
 
+#include "app/api/auth_rest_client.h"
+#include "app/api/payloads_rest_client.h"
+#include "app/api/terminals_rest_client.h"
+#include "app/services/error_reporter.h"
 #include "app/services/service_app_context.h"
+#include "app/services/service_auth.h"
 #include "app/services/service_connection_health.h"
+#include "app/services/service_device.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
 #include "app/tools/tools_mapper_decimal.h"
 #include "branding/services/service_assets.h"
 #include "branding/services/service_varnel_base_url.h"
@@ -50,15 +57,23 @@ QCoro::Task<> setupDI()
     // The image cache manager registers here once the image cache exists.
     r.registerLazySingleton<ServiceAssets>([] { return std::make_shared<ServiceAssets>(); });
     // ServiceDishImages registers here once dish images exist.
-    // ServiceAuth registers here once authentication exists.
+    r.registerLazySingleton<ServiceAuth>([] { return std::make_shared<ServiceAuth>(); });
     r.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
-    // ServiceTerminals registers here once it exists.
+    r.registerLazySingleton<ServiceTerminals>([] { return std::make_shared<ServiceTerminals>(); });
     r.registerLazySingleton<ServiceAppContext>([] { return std::make_shared<ServiceAppContext>(); });
     r.registerLazySingleton<ServiceConnectionHealth>([] { return std::make_shared<ServiceConnectionHealth>(); });
     r.registerLazySingleton<SubscribeHealthMarks>([] { return registry().get<ServiceConnectionHealth>(); });
-    // ServiceDevice, ServiceRabbit and the three REST clients register here in that order once they exist.
+    r.registerLazySingleton<ServiceDevice>([] { return std::make_shared<ServiceDevice>(); });
+    // ServiceRabbit registers here once the broker consumer exists.
+    r.registerLazySingleton<AuthRestClient>([] { return std::make_shared<AuthRestClient>(registry().get<Config>()->authBaseUrl()); });
+    r.registerLazySingleton<PayloadsRestClient>(
+        [] { return std::make_shared<PayloadsRestClient>(registry().get<Config>()->payloadsBaseUrl()); });
+    r.registerLazySingleton<TerminalsRestClient>(
+        [] { return std::make_shared<TerminalsRestClient>(registry().get<Config>()->terminalsBaseUrl()); });
     r.registerLazySingleton<ServiceDisplayScale>([] { return std::make_shared<ServiceDisplayScale>(); });
     r.registerLazySingleton<ToolsMapperDecimal>([] { return std::make_shared<ToolsMapperDecimal>(); });
+    // The error reporter stays off until App.start starts it.
+    r.registerLazySingleton<ErrorReporter>([] { return std::make_shared<ErrorReporter>(); });
     co_return;
 }
 
@@ -90,10 +105,11 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config, const AppShellHooks &hoo
     co_await service<ServiceVarnelBuildConfig>().init();
     co_await service<ServiceAssets>().init(); // reads the build configuration loaded above
     // ToolsFigma.init() goes here (design overlay).
-    // ServiceAuth.init() goes here (stored token).
-    // ServiceDevice.init() and getDeviceName() go here.
+    service<ServiceAuth>().init();
+    service<ServiceDevice>().init();
+    co_await service<ServiceDevice>().getDeviceName();
     service<ServicePayloads>().init();
-    // ServiceTerminals.init() goes here (stored connect answer and terminal id).
+    service<ServiceTerminals>().init();
     service<ServiceAppContext>(); // the context holder exists before the first view asks for it
     service<ServiceConnectionHealth>().init();
     // ServiceVarnelDebug.setDebugEnabled(true) goes here.
@@ -132,7 +148,11 @@ QCoro::Task<> App::start(std::shared_ptr<Config> config, QStringList arguments, 
         root.payload = *startPayloadData();
         service<ServicePayloads>().setData(root);
     }
-    // The error reporter starts here and runs the user interface as its application runner.
-    if (hooks.runApp)
-        co_await hooks.runApp();
+    ErrorReporterOptions options;
+    options.dsn = config->sentryDsn();
+    options.debug = false;
+    options.sampleRate = 1.0;
+    options.tracesSampleRate = 1.0;
+    options.release = QStringLiteral("dalvi-display@") + QStringLiteral(DALVI_VERSION);
+    co_await service<ErrorReporter>().start(options, hooks.runApp);
 }

@@ -1,8 +1,10 @@
 #include "app/api/request_texts.h"
 
+#include "branding/translate/app_translates.h"
+
 namespace RequestTexts {
-QString errorUnknown() { return QStringLiteral("Что-то пошло не так"); }
-QString errorConnection() { return QStringLiteral("Не удалось подключиться к интернету"); }
-QString authErrorTitle() { return QStringLiteral("Не удалось войти в аккаунт"); }
-QString alertRepeat() { return QStringLiteral("Повторить"); }
+QString errorUnknown() { return toString(AppTranslates::errorUnknown); }
+QString errorConnection() { return toString(AppTranslates::errorConnection); }
+QString authErrorTitle() { return toString(AppTranslates::authErrorTitle); }
+QString alertRepeat() { return toString(AppTranslates::alertRepeat); }
 } // namespace RequestTexts

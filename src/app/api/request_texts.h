@@ -1,7 +1,6 @@
 #pragma once
-// The user-facing texts the backend services show: the translations of
-// AppTranslates.errorUnknown, errorConnection, authErrorTitle and alertRepeat,
-// with their built-in Russian texts.
+// The user-facing texts the backend services show: the resolved
+// AppTranslates errorUnknown, errorConnection, authErrorTitle and alertRepeat.
 #include <QString>
 
 namespace RequestTexts {

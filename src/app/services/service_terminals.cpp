@@ -11,6 +11,7 @@
 #include "app/config/config.h"
 #include "app/models/errors/backend_errors.h"
 #include "app/services/consumer_starter.h"
+#include "app/services/service_app_context.h"
 #include "app/services/dialog_navigator.h"
 #include "app/services/service_device.h"
 #include "app/services/service_payloads.h"
@@ -325,6 +326,12 @@ QCoro::Task<> ServiceTerminals::_showSubscriptionErrorPopup(AnyError error)
 
 void ServiceTerminals::applyContext(const Json &result, const QString &source)
 {
-    Q_UNUSED(result);
-    Q_UNUSED(source);
+    // Straight to the holder: the broker filters and their last creation time do not apply here.
+    AppContext context = AppContext::fromJson(result);
+    const QString terminalId = context.terminalId.value_or(QStringLiteral("null"));
+    const QString screen = context.currentIikoScreen.value_or(QStringLiteral("null"));
+    const QString opened = context.orderOpened ? (*context.orderOpened ? QStringLiteral("true") : QStringLiteral("false")) : QStringLiteral("null");
+    service<ServiceAppContext>().setContext(std::move(context));
+    logI(QStringLiteral("sendSubscribe[%1] контекст применен terminalIdКонтекста[%2] currentIikoScreen[%3] orderOpened[%4]")
+             .arg(source, terminalId, screen, opened));
 }

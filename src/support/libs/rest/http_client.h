@@ -110,7 +110,7 @@ public:
 };
 
 class HttpClient : public QObject {
-    Q_OBJECT
+    // No signals: a QObject only to parent replies and timers.
 public:
     explicit HttpClient(QString baseUrl = QString(), HttpTimeouts timeouts = {}, QObject *parent = nullptr);
 
