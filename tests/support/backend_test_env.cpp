@@ -6,6 +6,7 @@
 #include "app/api/payloads_rest_client.h"
 #include "app/api/terminals_rest_client.h"
 #include "app/services/error_reporter.h"
+#include "app/services/service_app_context.h"
 #include "app/services/service_auth.h"
 #include "app/services/service_device.h"
 #include "app/services/service_payloads.h"
@@ -21,6 +22,7 @@ BackendTestEnv::BackendTestEnv(HttpTimeouts timeouts)
     r.registerLazySingleton<ServiceAuth>([] { return std::make_shared<ServiceAuth>(); });
     r.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
     r.registerLazySingleton<ServiceTerminals>([] { return std::make_shared<ServiceTerminals>(); });
+    r.registerLazySingleton<ServiceAppContext>([] { return std::make_shared<ServiceAppContext>(); });
     r.registerLazySingleton<ServiceDevice>([] { return std::make_shared<ServiceDevice>(); });
     r.registerLazySingleton<AuthRestClient>([this, timeouts] { return std::make_shared<AuthRestClient>(config->auth, timeouts); });
     r.registerLazySingleton<PayloadsRestClient>([this, timeouts] { return std::make_shared<PayloadsRestClient>(config->payloads, timeouts); });

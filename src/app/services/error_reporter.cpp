@@ -310,13 +310,15 @@ QCoro::Task<> ErrorReporter::pump()
         Envelope envelope = std::move(_queue.front());
         _queue.pop_front();
         if (isRateLimited(QStringLiteral("error"))) {
-            emit envelopeDone(envelope.eventId, 0, false);
+            emit envelopeDone(envelope.eventId, 0, false, 0);
             continue;
         }
         _sending = true;
         const QByteArray bytes = serialize(envelope); // sent_at is written once, retries send the same bytes
         int status = 0;
+        int attempts = 0;
         for (int attempt = 0; attempt <= _options.maxRetries; ++attempt) {
+            ++attempts;
             QNetworkRequest request(_dsn->envelopeUrl());
             request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-sentry-envelope"));
             request.setRawHeader("X-Sentry-Auth", _dsn->authHeader(clientName).toUtf8());
@@ -358,7 +360,7 @@ QCoro::Task<> ErrorReporter::pump()
             break;
         }
         _sending = false;
-        emit envelopeDone(envelope.eventId, status, status >= 200 && status <= 299);
+        emit envelopeDone(envelope.eventId, status, status >= 200 && status <= 299, attempts);
     }
     if (self)
         _pumping = false;

@@ -98,8 +98,9 @@ public:
     static Json framesFromStackTrace(const QString &stackTrace);
 
 signals:
-    // An envelope left the queue: status of the last answer (0: none), whether it was delivered.
-    void envelopeDone(const QString &eventId, int status, bool delivered);
+    // An envelope left the queue: status of the last answer (0: none), whether it was
+    // delivered, and how many times it was sent (0 when rate limits held it back).
+    void envelopeDone(const QString &eventId, int status, bool delivered, int attempts);
 
 private:
     struct Envelope {

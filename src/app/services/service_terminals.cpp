@@ -303,6 +303,7 @@ QCoro::Task<> ServiceTerminals::_showSubscriptionErrorPopup(AnyError error)
         co_return;
     }
     QPointer<ServiceTerminals> self(this);
+    cancelSubscriptionTimer(); // the alert carries the retry; nothing runs by itself meanwhile
     _isSubscriptionErrorPopupShown = true;
     auto repeatPressed = std::make_shared<bool>(false);
     AlertRequest alert;

@@ -1,5 +1,6 @@
 #include "support/tools/tools_progress_indicator.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <qcoro/qcorotimer.h>
@@ -20,10 +21,13 @@ QString ToolsProgressIndicator::show(bool isCancelable, std::function<void()> on
 
 QCoro::Task<> ToolsProgressIndicator::hide(QString key)
 {
+    QPointer<ToolsProgressIndicator> self(this);
     QTimer delay;
     delay.setSingleShot(true);
     delay.start(_hideDelay);
     co_await delay;
+    if (!self)
+        co_return; // the overlay went away during the delay
     std::erase_if(_pending, [&](const DialogParams &p) { return p.key == key; });
     updateOverlay();
 }
