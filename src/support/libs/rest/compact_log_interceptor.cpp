@@ -103,6 +103,8 @@ QCoro::Task<> CompactLogInterceptor::onResponse(HttpResponse &r)
         tagged(LogLevel::error, QStringLiteral("!= [%1] headers[%2] Запрос замедлен!").arg(target(o), responseHeadersText(r.headers)));
         QTimer delay;
         delay.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; the simulated delay is a promise.
+        delay.setTimerType(Qt::PreciseTimer);
         delay.start(slowMs);
         co_await delay;
     }
