@@ -4,7 +4,10 @@
 #include <QUuid>
 #include <QtTest>
 
+#include "app/services/amqp/amqp_service.h"
+#include "support/async/run_detached.h"
 #include "support/broker_fixture.h"
+#include "support/test_env.h"
 #include "support/task_wait.h"
 #include "support/platform/amqp_client.h"
 
@@ -209,6 +212,36 @@ private slots:
         QVERIFY(rec.errors.isEmpty());
         QVERIFY(consumer->isFinished());
         waitTask(client->close());
+    }
+
+    void managerStartsAFreshBudgetAfterEachSuccess()
+    {
+        DALVI_REQUIRE_BROKER(env);
+        TestEnv logs;
+        AmqpService::reset();
+        AmqpService::reconnectDelay = std::chrono::milliseconds(100);
+        int connected = 0, disconnected = 0;
+        AmqpService service(env.settings(QStringLiteral("dalvi-app")));
+        AmqpService::connectedCallback = [&] { ++connected; };
+        AmqpService::disconnectedCallback = [&] { ++disconnected; };
+        runDetached(service.connect());
+        QVERIFY(waitUntil([&] { return connected == 1; }, 10000));
+        QVERIFY(AmqpService::channel);
+        QVERIFY(logs.logContains(QStringLiteral("\x1B[32m AMQP client Connected channel[")));
+        for (int round = 0; round < 2; ++round) {
+            // A broker-side close: the channel and client are closed, then connected again.
+            AmqpService::_handleError(std::make_exception_ptr(AmqpException(AmqpErrorKind::connectionClosed, "CONNECTION_FORCED", 320)));
+            QCOMPARE(AmqpService::reconnectAttempt, 1);
+            QCOMPARE(AmqpService::remainingBudget, 4);
+            QVERIFY(waitUntil([&] { return connected == round + 2; }, 10000));
+            QCOMPARE(disconnected, round + 1);
+            QCOMPARE(AmqpService::reconnectAttempt, 0);
+            QCOMPARE(AmqpService::remainingBudget, 5);
+            QVERIFY(!AmqpService::isReconnecting);
+        }
+        waitTask(AmqpService::client()->close());
+        AmqpService::reset();
+        AmqpService::reconnectDelay = std::chrono::milliseconds(1500);
     }
 
     void deliveriesBeforeListeningAreKept()

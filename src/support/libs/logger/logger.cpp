@@ -218,9 +218,10 @@ QStringList &LoggerTools::hideLogsWithThisText()
 
 QString LoggerTools::modifyLogMessage(const QString &message)
 {
-    const QString lower = message.toLower();
+    // Searched in place: lower-casing every message first cost more than the rest of
+    // logging for long lines (a 5 KB order context is logged as it arrives).
     for (const QString &entry : hideLogsWithThisText()) {
-        if (lower.contains(entry.toLower()))
+        if (message.contains(entry, Qt::CaseInsensitive))
             return QStringLiteral("HIDED BY LoggerTools.collapseLogsWithThisText key[") + entry + QLatin1Char(']');
     }
     return message;
