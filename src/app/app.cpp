@@ -10,6 +10,7 @@
 #include "app/services/service_device.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_payloads.h"
+#include "app/services/service_rabbit.h"
 #include "app/services/service_terminals.h"
 #include "app/tools/tools_mapper_decimal.h"
 #include "branding/services/service_assets.h"
@@ -64,7 +65,8 @@ QCoro::Task<> setupDI()
     r.registerLazySingleton<ServiceConnectionHealth>([] { return std::make_shared<ServiceConnectionHealth>(); });
     r.registerLazySingleton<SubscribeHealthMarks>([] { return registry().get<ServiceConnectionHealth>(); });
     r.registerLazySingleton<ServiceDevice>([] { return std::make_shared<ServiceDevice>(); });
-    // ServiceRabbit registers here once the broker consumer exists.
+    r.registerLazySingleton<ServiceRabbit>([] { return std::make_shared<ServiceRabbit>(); });
+    r.registerLazySingleton<ConsumerStarter>([] { return registry().get<ServiceRabbit>(); });
     r.registerLazySingleton<AuthRestClient>([] { return std::make_shared<AuthRestClient>(registry().get<Config>()->authBaseUrl()); });
     r.registerLazySingleton<PayloadsRestClient>(
         [] { return std::make_shared<PayloadsRestClient>(registry().get<Config>()->payloadsBaseUrl()); });

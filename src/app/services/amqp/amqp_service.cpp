@@ -31,6 +31,17 @@ bool isBrokerClientError(const std::exception_ptr &error)
     }
 }
 
+bool isClosedByClient(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AmqpException &e) {
+        return e.kind() == AmqpErrorKind::closedByClient;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 void amqpDeveloperLog(const QString &message, const std::exception_ptr &error, const QString &stackTrace)
@@ -121,7 +132,12 @@ QCoro::Task<> AmqpService::_connect()
         failure = std::current_exception();
     }
     try {
-        if (failure)
+        if (failure && isClosedByClient(failure))
+            // The client was closed while connecting, on purpose: whoever closed it
+            // carries on, and the callbacks may already belong to a newer start.
+            amqpDeveloperLog(QStringLiteral(" [*] AMQP подключение прервано закрытием клиента client[%1]")
+                                 .arg(identityHash(current.get())));
+        else if (failure)
             _handleError(_asException(failure));
         else
             _onClientConnectedAndChannelCreated(std::move(opened));

@@ -1,0 +1,463 @@
+// Figures of the live-update road, against a real broker:
+//   - the cost of one accepted context in onMessage (Google Benchmark);
+//   - publish-to-applied latency of 1000 single messages 20 ms apart (p50, p99, max);
+//   - drain throughput of 10,000 queued 5 KB contexts;
+//   - the longest main-loop stall during each of these;
+//   - the time from a broker restart to the first applied context.
+// Run through bench/rabbit_figures.sh, which starts a private broker for it.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <amqp.h>
+#include <amqp_tcp_socket.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "app/config/config_product.h"
+#include "app/services/amqp/amqp_service.h"
+#include "app/services/event_app_context_changed.h"
+#include "app/services/service_app_context.h"
+#include "app/services/service_payloads.h"
+#include "app/services/service_rabbit.h"
+#include "app/services/service_terminals.h"
+#include "support/di/service_registry.h"
+#include "support/tools/tools_event_bus.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const QString posTerminalId = QStringLiteral("bench-pos-terminal");
+
+struct BrokerPlace {
+    QString host = qEnvironmentVariable("DALVI_BROKER_HOST", QStringLiteral("127.0.0.1"));
+    int port = qEnvironmentVariableIntValue("DALVI_BROKER_PORT");
+    QString vhost = qEnvironmentVariable("DALVI_BROKER_VHOST", QStringLiteral("dalvi"));
+    QString user = qEnvironmentVariable("DALVI_BROKER_USER");
+    QString password = qEnvironmentVariable("DALVI_BROKER_PASSWORD");
+    QString script = qEnvironmentVariable("DALVI_BROKER_SCRIPT");
+};
+
+// The POS side: plain rabbitmq-c, synchronous, on whatever thread calls it.
+class RawPublisher {
+public:
+    explicit RawPublisher(BrokerPlace place) : _place(std::move(place)) {}
+    ~RawPublisher() { close(); }
+
+    bool connect()
+    {
+        close();
+        _conn = amqp_new_connection();
+        amqp_socket_t *socket = amqp_tcp_socket_new(_conn);
+        timeval tv{2, 0};
+        if (amqp_socket_open_noblock(socket, _place.host.toUtf8().constData(), _place.port, &tv) != AMQP_STATUS_OK) {
+            close();
+            return false;
+        }
+        const amqp_rpc_reply_t r = amqp_login(_conn, _place.vhost.toUtf8().constData(), 0, 131072, 0,
+                                              AMQP_SASL_METHOD_PLAIN, _place.user.toUtf8().constData(),
+                                              _place.password.toUtf8().constData());
+        if (r.reply_type != AMQP_RESPONSE_NORMAL) {
+            close();
+            return false;
+        }
+        amqp_channel_open(_conn, 1);
+        if (amqp_get_rpc_reply(_conn).reply_type != AMQP_RESPONSE_NORMAL) {
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    bool declare(const QString &queue)
+    {
+        const QByteArray q = queue.toUtf8();
+        amqp_queue_declare(_conn, 1, amqp_cstring_bytes(q.constData()), 0, 1, 0, 0, amqp_empty_table);
+        return amqp_get_rpc_reply(_conn).reply_type == AMQP_RESPONSE_NORMAL;
+    }
+
+    bool publish(const QString &queue, const QByteArray &body)
+    {
+        if (!_conn)
+            return false;
+        const QByteArray q = queue.toUtf8();
+        amqp_basic_properties_t props{};
+        props._flags = AMQP_BASIC_CONTENT_TYPE_FLAG;
+        props.content_type = amqp_cstring_bytes("application/json");
+        amqp_bytes_t b{size_t(body.size()), const_cast<char *>(body.constData())};
+        return amqp_basic_publish(_conn, 1, amqp_empty_bytes, amqp_cstring_bytes(q.constData()), 0, 0, &props, b)
+            == AMQP_STATUS_OK;
+    }
+
+    void close()
+    {
+        if (!_conn)
+            return;
+        amqp_connection_close(_conn, AMQP_REPLY_SUCCESS);
+        amqp_destroy_connection(_conn);
+        _conn = nullptr;
+    }
+
+private:
+    BrokerPlace _place;
+    amqp_connection_state_t _conn = nullptr;
+};
+
+// A context message whose order id carries its index; padded with order lines to about padTo bytes.
+QByteArray contextMessage(const QString &terminalId, int index, int padTo = 0)
+{
+    Json lines = Json::array();
+    Json context{{"terminalId", posTerminalId.toStdString()},
+                 {"roundingRule", "Down"},
+                 {"greetingPromoImages", Json::array()},
+                 {"currentIikoScreen", "OrderEditScreen"},
+                 {"orderOpened", true},
+                 {"order", {{"orderItems", lines}, {"id", "bench-" + std::to_string(index)}, {"number", "17"},
+                            {"discountAmount", 0}, {"status", "New"}}}};
+    auto message = [&]() {
+        return Json{{"method", "create_task"},
+                    {"data", {{"id", std::to_string(index)},
+                              {"terminal_id", terminalId.toStdString()},
+                              {"component_key", "dalvi-app"},
+                              {"relative_expiration", 60},
+                              {"method", "dv_update_context"},
+                              {"payload", context},
+                              {"created_at", QDateTime::currentDateTimeUtc()
+                                                 .toString(Qt::ISODateWithMs)
+                                                 .toStdString()}}}};
+    };
+    Json m = message();
+    int line = 0;
+    while (int(m.dump().size()) < padTo) {
+        context["order"]["orderItems"].push_back(
+            {{"itemType", 0},
+             {"primary", {{"name", "Капучино большой " + std::to_string(line++)}, {"quantity", 1}, {"price", "250.00"},
+                          {"cost", "250.00"}, {"modifiers", Json::array({{{"name", "Сироп"}, {"quantity", 1},
+                                                                          {"price", 30}, {"cost", 30}}})}}},
+             {"modifiers", Json::array()}});
+        m = message();
+    }
+    return QByteArray::fromStdString(m.dump());
+}
+
+int indexOfCurrentContext()
+{
+    const auto &payload = service<ServiceAppContext>().payload();
+    if (!payload || !payload->order)
+        return -1;
+    const QString id = payload->order->id;
+    return id.startsWith(QLatin1String("bench-")) ? id.mid(6).toInt() : -1;
+}
+
+class StallWatch : public QObject {
+public:
+    StallWatch()
+    {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(1);
+        connect(&_timer, &QTimer::timeout, this, [this] {
+            const auto now = Clock::now();
+            if (_last != Clock::time_point{}) {
+                const double gap = std::chrono::duration<double, std::milli>(now - _last).count() - 1.0;
+                _longest = std::max(_longest, gap);
+            }
+            _last = now;
+        });
+    }
+    void start()
+    {
+        _longest = 0;
+        _last = {};
+        _timer.start();
+    }
+    double stop()
+    {
+        _timer.stop();
+        return _longest;
+    }
+
+private:
+    QTimer _timer;
+    Clock::time_point _last{};
+    double _longest = 0;
+};
+
+bool spinUntil(const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[i];
+}
+
+RabbitMQConfig brokerConfig(const BrokerPlace &place)
+{
+    RabbitMQConfig c;
+    c.host = place.host;
+    c.port = QString::number(place.port);
+    c.vhost = place.vhost;
+    c.user = place.user;
+    c.password = place.password;
+    return c;
+}
+
+bool startListening(const BrokerPlace &place)
+{
+    bool done = false, failed = false;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            auto t = service<ServiceRabbit>().startListen(brokerConfig(place));
+            co_await std::move(t);
+        } catch (...) {
+            failed = true;
+        }
+        done = true;
+    };
+    run();
+    spinUntil([&] { return done; }, 60000);
+    return done && !failed;
+}
+
+bool runScript(const BrokerPlace &place, const QString &action)
+{
+    QProcess p;
+    p.start(place.script, {action});
+    // Waited for on the event loop so the consumer keeps running meanwhile.
+    spinUntil([&] { return p.state() == QProcess::NotRunning; }, 120000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The accepted-context road without the broker: decode, filter, apply, announce.
+void BM_onMessage(benchmark::State &state)
+{
+    auto &rabbit = service<ServiceRabbit>();
+    AmqpMessage message;
+    message.body = contextMessage(service<ServiceTerminals>().terminalId(), 1, int(state.range(0)));
+    for (auto _ : state) {
+        rabbit.lastCreatedAt.reset();
+        rabbit.onMessage(message);
+    }
+    state.SetLabel(QStringLiteral("%1 bytes").arg(message.body.size()).toStdString());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    const BrokerPlace place;
+
+    bool initDone = false;
+    auto init = [&]() -> QCoro::Task<> {
+        auto t = App::init(std::make_shared<ConfigProduct>(dir.filePath(QStringLiteral("absent.ini"))));
+        co_await std::move(t);
+        initDone = true;
+    };
+    init();
+    spinUntil([&] { return initDone; }, 30000);
+    RootPayload root;
+    root.secondsLeft = 1;
+    root.payload.connection.terminalId = posTerminalId;
+    root.payload.connection.componentName = QStringLiteral("bench");
+    service<ServicePayloads>().setData(root);
+
+    benchmark::Initialize(&argc, argv);
+    // A typical order (about 2 KB) and the 5 KB contexts of the drain figure.
+    benchmark::RegisterBenchmark("onMessage/context bytes", BM_onMessage)->Arg(2000)->Arg(5120);
+    benchmark::RunSpecifiedBenchmarks();
+
+    if (place.port == 0) {
+        std::printf("\nNo broker: run bench/rabbit_figures.sh for the broker figures.\n");
+        return 0;
+    }
+
+    auto &rabbit = service<ServiceRabbit>();
+    rabbit.timing.connectedWait = std::chrono::milliseconds(2000);
+    const QString queue = service<ServiceTerminals>().terminalId() + QStringLiteral("-dalvi-app");
+    {
+        RawPublisher setup(place);
+        if (!setup.connect() || !setup.declare(queue)) {
+            std::fprintf(stderr, "cannot reach the broker\n");
+            return 1;
+        }
+    }
+
+    std::vector<Clock::time_point> applied(20000);
+    std::vector<bool> seen(20000, false);
+    int appliedCount = 0;
+    auto subscription = service<ToolsEventBus>().subscribe<EventAppContextChanged>([&](const EventAppContextChanged &) {
+        const int i = indexOfCurrentContext();
+        if (i >= 0 && i < int(applied.size()) && !seen[size_t(i)]) {
+            seen[size_t(i)] = true;
+            applied[size_t(i)] = Clock::now();
+            ++appliedCount;
+        }
+    });
+
+    if (!startListening(place)) {
+        std::fprintf(stderr, "the consumer did not start\n");
+        return 1;
+    }
+
+    // ---- latency: 1000 single messages 20 ms apart
+    StallWatch watch;
+    {
+        const int n = 1000;
+        std::vector<Clock::time_point> published(n);
+        std::vector<QByteArray> bodies;
+        for (int i = 0; i < n; ++i)
+            bodies.push_back(contextMessage(service<ServiceTerminals>().terminalId(), i, 1500));
+        std::atomic<bool> finished{false};
+        watch.start();
+        std::thread pos([&] {
+            RawPublisher publisher(place);
+            publisher.connect();
+            auto next = Clock::now();
+            for (int i = 0; i < n; ++i) {
+                next += std::chrono::milliseconds(20);
+                std::this_thread::sleep_until(next);
+                published[size_t(i)] = Clock::now();
+                publisher.publish(queue, bodies[size_t(i)]);
+            }
+            finished = true;
+        });
+        spinUntil([&] { return finished && appliedCount >= n; }, 60000);
+        pos.join();
+        const double stall = watch.stop();
+        std::vector<double> ms;
+        for (int i = 0; i < n; ++i)
+            if (seen[size_t(i)])
+                ms.push_back(std::chrono::duration<double, std::milli>(applied[size_t(i)] - published[size_t(i)]).count());
+        std::printf("\nlatency publish->applied, %zu of %d messages 20 ms apart (%d bytes each): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                    ms.size(), n, int(bodies[0].size()), percentile(ms, 0.5), percentile(ms, 0.99),
+                    ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
+        std::printf("longest main-loop stall during the latency run: %.2f ms\n", stall);
+    }
+
+    // ---- throughput: 10,000 queued 5 KB contexts
+    {
+        const int n = 10000, base = 5000;
+        // Named: a coroutine lambda must outlive its frame's use of the captures.
+        bool stopped = false;
+        auto stop = [&]() -> QCoro::Task<> {
+            auto t = rabbit.stopListen();
+            co_await std::move(t);
+            stopped = true;
+        };
+        stop();
+        spinUntil([&] { return stopped; }, 10000);
+        RawPublisher publisher(place);
+        publisher.connect();
+        const QByteArray sample = contextMessage(service<ServiceTerminals>().terminalId(), base, 5120);
+        for (int i = 0; i < n; ++i)
+            publisher.publish(queue, contextMessage(service<ServiceTerminals>().terminalId(), base + i, 5120));
+        publisher.close();
+        std::fill(seen.begin(), seen.end(), false);
+        appliedCount = 0;
+        watch.start();
+        if (!startListening(place)) {
+            std::fprintf(stderr, "the consumer did not restart\n");
+            return 1;
+        }
+        spinUntil([&] { return appliedCount >= n; }, 120000);
+        const double stall = watch.stop();
+        Clock::time_point first = Clock::time_point::max(), last{};
+        for (int i = base; i < base + n; ++i) {
+            if (!seen[size_t(i)])
+                continue;
+            first = std::min(first, applied[size_t(i)]);
+            last = std::max(last, applied[size_t(i)]);
+        }
+        const double seconds = std::chrono::duration<double>(last - first).count();
+        std::printf("\ndrain of %d queued contexts of %d bytes: %d applied in %.3f s = %.0f contexts/s\n", n,
+                    int(sample.size()), appliedCount, seconds, seconds > 0 ? (appliedCount - 1) / seconds : 0.0);
+        std::printf("longest main-loop stall during the drain (connect included): %.2f ms\n", stall);
+    }
+
+    // ---- broker restart to the first applied context
+    if (!place.script.isEmpty()) {
+        std::atomic<bool> stopPublishing{false};
+        std::atomic<int> nextIndex{16000};
+        std::thread pos([&] {
+            RawPublisher publisher(place);
+            bool up = publisher.connect();
+            while (!stopPublishing) {
+                if (!up)
+                    up = publisher.connect();
+                if (up && !publisher.publish(queue, contextMessage(service<ServiceTerminals>().terminalId(), nextIndex)))
+                    up = false;
+                ++nextIndex;
+                std::this_thread::sleep_for(std::chrono::milliseconds(up ? 20 : 100));
+            }
+        });
+        runScript(place, QStringLiteral("stop"));
+        const auto startAsked = Clock::now();
+        runScript(place, QStringLiteral("start"));
+        const auto ready = Clock::now();
+        const int afterRestart = nextIndex.load();
+        std::fill(seen.begin(), seen.end(), false);
+        appliedCount = 0;
+        watch.start();
+        const bool back = spinUntil(
+            [&] {
+                for (int i = afterRestart; i < int(seen.size()) && i < nextIndex.load(); ++i)
+                    if (seen[size_t(i)])
+                        return true;
+                return false;
+            },
+            180000);
+        const auto firstApplied = Clock::now();
+        const double stall = watch.stop();
+        stopPublishing = true;
+        pos.join();
+        if (back)
+            std::printf("\nbroker restart: first context applied %.2f s after the node was ready (%.2f s after its start was asked)\n",
+                        std::chrono::duration<double>(firstApplied - ready).count(),
+                        std::chrono::duration<double>(firstApplied - startAsked).count());
+        else
+            std::printf("\nbroker restart: no context applied within 180 s\n");
+        std::printf("longest main-loop stall while recovering: %.2f ms\n", stall);
+    }
+
+    bool disposed = false;
+    auto dispose = [&]() -> QCoro::Task<> {
+        auto t = rabbit.onDispose();
+        co_await std::move(t);
+        disposed = true;
+    };
+    dispose();
+    spinUntil([&] { return disposed; }, 10000);
+    return 0;
+}

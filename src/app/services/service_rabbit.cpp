@@ -1,0 +1,523 @@
+#include "app/services/service_rabbit.h"
+
+#include <QPointer>
+#include <qcoro/qcorotimer.h>
+
+#include "app/config/config.h"
+#include "app/models/rabbit/rabbit_message.h"
+#include "app/services/amqp/amqp_service.h"
+#include "app/services/error_reporter.h"
+#include "app/services/service_app_context.h"
+#include "app/services/service_connection_health.h"
+#include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
+#include "support/async/run_detached.h"
+#include "support/di/service_registry.h"
+#include "support/libs/logger/logger.h"
+#include "support/libs/rest/any_error.h"
+#include "support/utils/date_time_text.h"
+#include "support/utils/exception_text.h"
+#include "support/utils/identity_hash.h"
+#include "support/utils/json_secrets.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString boolText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+
+QString hashText(const void *object) { return object ? QString::number(identityHash(object)) : QStringLiteral("null"); }
+
+QString clientHash()
+{
+    return hashText(AmqpService::_client.get());
+}
+
+QString channelHash() { return hashText(AmqpService::channel.get()); }
+
+QString orNull(const std::optional<QString> &text) { return text ? *text : QStringLiteral("null"); }
+
+ServiceConnectionHealth &health() { return service<ServiceConnectionHealth>(); }
+
+// The payload as logged: settings messages carry the settings PIN, which
+// never goes into a log line.
+QString loggablePayload(const QString &text, const Json *parsed)
+{
+    bool secret = false;
+    for (const QString &key : jsonsecrets::secretKeys())
+        secret = secret || text.contains(key);
+    if (!secret)
+        return text;
+    if (parsed)
+        return QString::fromStdString(jsonsecrets::masked(*parsed).dump());
+    static const QRegularExpression value(QStringLiteral(R"re(("(?:%1)"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re")
+                                              .arg(jsonsecrets::secretKeys().join(QLatin1Char('|'))),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    out.replace(value, QStringLiteral("\\1\"%1\"").arg(QLatin1String(jsonsecrets::mask())));
+    return out;
+}
+
+} // namespace
+
+ServiceRabbit::ServiceRabbit(QObject *parent) : QObject(parent) {}
+
+ServiceRabbit::~ServiceRabbit() = default;
+
+QString ServiceRabbit::_componentKey() const
+{
+    return service<Config>().componentKey();
+}
+
+QCoro::Task<> ServiceRabbit::startListen(RabbitMQConfig config)
+{
+    if (startListenInFlight) {
+        logI(QStringLiteral("Rabbit startListen: ожидаем завершение предыдущего"));
+        AsyncCompleter<> running = *startListenInFlight;
+        co_await running; // its failure is ours; the new configuration is not used
+        co_return;
+    }
+    AsyncCompleter<> done;
+    startListenInFlight = done;
+    QPointer<ServiceRabbit> self(this);
+    std::exception_ptr failure;
+    try {
+        auto task = _startListenImpl(std::move(config));
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self)
+        startListenInFlight.reset();
+    if (failure) {
+        done.completeError(failure);
+        std::rethrow_exception(failure);
+    }
+    done.complete();
+}
+
+QCoro::Task<> ServiceRabbit::_startListenImpl(RabbitMQConfig config)
+{
+    QPointer<ServiceRabbit> self(this);
+    rabbitMqConfig = config;
+    logI(QStringLiteral("Rabbit startListen запрошен host[%1] port[%2] vhost[%3] user[%4]")
+             .arg(config.host, config.port, config.vhost, config.user));
+    listenGeneration += 1;
+    {
+        auto stopping = stopListen();
+        co_await std::move(stopping);
+    }
+    if (!self)
+        co_return;
+    lastCreatedAt.reset();
+
+    AmqpConnectionSettings settings;
+    settings.host = config.host;
+    bool ok = false;
+    const int port = config.port.trimmed().toInt(&ok);
+    settings.port = ok ? port : 5672;
+    settings.virtualHost = config.vhost;
+    settings.user = config.user;
+    settings.password = config.password;
+    settings.connectionName = _componentKey();
+    settings.maxConnectionAttempts = 5;
+    settings.reconnectWaitTime = timing.connectAttemptWait;
+    AmqpService amqp(settings);
+
+    // The three callbacks share one completion: the first of them decides the start.
+    AsyncCompleter<> completion;
+    AmqpService::connectedCallback = [self, completion]() {
+        if (self)
+            runDetached(self->_onConnectedForStart(completion), QStringLiteral("ServiceRabbit.onConnected"));
+    };
+    AmqpService::disconnectedCallback = [self, completion]() mutable {
+        if (!self)
+            return;
+        self->onDisconnected();
+        completion.completeError(std::make_exception_ptr(PlainException(disconnectedText)));
+    };
+    AmqpService::errorCallback = [self, completion](const std::exception_ptr &error) mutable {
+        if (!self)
+            return;
+        self->onError(error);
+        completion.completeError(error);
+    };
+    runDetached(amqp.connect(), QStringLiteral("AmqpService.connect"));
+    co_await completion;
+}
+
+QCoro::Task<> ServiceRabbit::_onConnectedForStart(AsyncCompleter<> completion)
+{
+    QPointer<ServiceRabbit> self(this);
+    {
+        auto waiting = QCoro::sleepFor(timing.connectedWait);
+        co_await std::move(waiting);
+    }
+    if (!self)
+        co_return;
+    try {
+        auto setUp = onConnected();
+        co_await std::move(setUp);
+        completion.complete();
+    } catch (...) {
+        completion.completeError(std::current_exception());
+    }
+}
+
+QCoro::Task<> ServiceRabbit::onConnected()
+{
+    QPointer<ServiceRabbit> self(this);
+    logI(QStringLiteral("Подключено к AMQP серверу. client: %1, channel: %2").arg(clientHash(), channelHash()));
+    health().markRabbitConnected();
+
+    const bool resync = isContextResyncRequired;
+    isConnected = true;
+    recoverAttempt = 0;
+    if (recoverRetryTimer) {
+        recoverRetryTimer->stop();
+        recoverRetryTimer.reset();
+    }
+
+    const QString queueName = service<ServiceTerminals>().terminalId() + QLatin1Char('-') + _componentKey();
+    try {
+        std::shared_ptr<AmqpChannel> channel = AmqpService::channel;
+        if (!channel) {
+            logI(QStringLiteral("Missing channel"));
+            auto opening = AmqpService::client()->channel();
+            channel = co_await std::move(opening);
+            if (!self)
+                co_return;
+            logI(QStringLiteral("onChannel ") + hashText(channel.get()));
+        }
+        if (_setUpChannel.lock() == channel && (_isSettingUp || (_consumer && !_consumer->isFinished()))) {
+            // A second connected callback of the same client (a reconnect timer of an
+            // earlier start connects again) finds this channel taken by our own set-up:
+            // the broker closes the connection when a consumer tag is reused on a channel.
+            logI(QStringLiteral("onConsumer Channel %1 queue %2 уже слушается").arg(hashText(channel.get()), queueName));
+            if (!_isSettingUp && isContextResyncRequired) {
+                isContextResyncRequired = false;
+                runDetached(_resyncContextAfterReconnect(), QStringLiteral("ServiceRabbit._resyncContextAfterReconnect"));
+            }
+            co_return;
+        }
+        _setUpChannel = channel;
+        _isSettingUp = true;
+        struct SettingUp {
+            QPointer<ServiceRabbit> owner;
+            ~SettingUp()
+            {
+                if (owner)
+                    owner->_isSettingUp = false;
+            }
+        } settingUp{self};
+        // Passive: the queue is made on the broker's side; a missing one fails the set-up.
+        auto declaring = channel->queue(queueName, true, true, false, true, false);
+        std::shared_ptr<AmqpQueue> queue = co_await std::move(declaring);
+        if (!self)
+            co_return;
+        logI(QStringLiteral("onQueue Channel %1 name %2").arg(hashText(channel.get()), queueName));
+
+        auto consuming = queue->consume(queueName, true);
+        std::shared_ptr<AmqpConsumer> consumer = co_await std::move(consuming);
+        if (!self)
+            co_return;
+        listenGeneration += 1;
+        const int generation = listenGeneration;
+        logI(QStringLiteral("onConsumer Channel %1 queue %2").arg(hashText(channel.get()), queueName));
+
+        _consumer = consumer;
+        consumer->listen(
+            [self](const AmqpMessage &message) {
+                if (self)
+                    self->onMessage(message);
+            },
+            [self, generation, queueName](const std::exception_ptr &error) {
+                if (self)
+                    self->_onConsumerError(generation, queueName, error);
+            },
+            [self, generation, queueName]() {
+                if (self)
+                    self->_onConsumerDone(generation, queueName);
+            });
+
+        hasListenedOnce = true;
+        if (resync) {
+            isContextResyncRequired = false;
+            runDetached(_resyncContextAfterReconnect(), QStringLiteral("ServiceRabbit._resyncContextAfterReconnect"));
+        }
+    } catch (...) {
+        const auto error = std::current_exception();
+        if (self)
+            logE(QStringLiteral("Error: ") + exceptionText(error));
+        std::rethrow_exception(error);
+    }
+}
+
+void ServiceRabbit::_onConsumerError(int generation, const QString &queueName, const std::exception_ptr &error)
+{
+    if (generation != listenGeneration)
+        return;
+    logE(QStringLiteral("Ошибка потока Rabbit consumer queue[%1]").arg(queueName), exceptionText(error));
+    health().markRabbitError(exceptionText(error));
+    isConnected = false;
+    _markContextResyncRequired();
+    runDetached(recoverConnection(), QStringLiteral("ServiceRabbit.recoverConnection"));
+}
+
+void ServiceRabbit::_onConsumerDone(int generation, const QString &queueName)
+{
+    if (generation != listenGeneration)
+        return;
+    logI(QStringLiteral("Rabbit consumer завершен queue[%1]").arg(queueName));
+    health().markRabbitDisconnected();
+    isConnected = false;
+    _markContextResyncRequired();
+    runDetached(recoverConnection(), QStringLiteral("ServiceRabbit.recoverConnection"));
+}
+
+void ServiceRabbit::onDisconnected()
+{
+    logI(QStringLiteral("Отключено от AMQP сервера. client: %1, channel: %2").arg(clientHash(), channelHash()));
+    health().markRabbitDisconnected();
+    _markContextResyncRequired();
+    isConnected = false;
+    _scheduleRecoverFromDisconnect();
+}
+
+void ServiceRabbit::onError(const std::exception_ptr &error)
+{
+    const QString text = exceptionText(error);
+    logE(QStringLiteral("An error occurred: %1 client: %2, channel: %3").arg(text, clientHash(), channelHash()));
+    health().markRabbitError(text);
+    _markContextResyncRequired();
+    isConnected = false;
+    _scheduleRecoverFromDisconnect();
+}
+
+void ServiceRabbit::_markContextResyncRequired()
+{
+    // Before the first set-up nothing was missed: the first subscribe brings the context.
+    if (hasListenedOnce)
+        isContextResyncRequired = true;
+}
+
+void ServiceRabbit::_scheduleRecoverFromDisconnect()
+{
+    if (isDisposed || !rabbitMqConfig)
+        return;
+    if (recoverTimer)
+        recoverTimer->stop();
+    recoverTimer = std::make_unique<QTimer>();
+    recoverTimer->setSingleShot(true);
+    recoverTimer->setInterval(timing.recoverDelay);
+    QObject::connect(recoverTimer.get(), &QTimer::timeout, this, [this] {
+        if (!isDisposed && !isConnected)
+            runDetached(recoverConnection(), QStringLiteral("ServiceRabbit.recoverConnection"));
+    });
+    recoverTimer->start();
+}
+
+QCoro::Task<> ServiceRabbit::recoverConnection()
+{
+    if (isDisposed || !rabbitMqConfig || isRecovering)
+        co_return;
+    QPointer<ServiceRabbit> self(this);
+    isRecovering = true;
+    logI(QStringLiteral("Rabbit recoverConnection: переподключение consumer"));
+    lastCreatedAt.reset();
+    try {
+        auto starting = startListen(*rabbitMqConfig);
+        co_await std::move(starting);
+    } catch (...) {
+        if (self) {
+            logE(QStringLiteral("Rabbit recoverConnection: ошибка"), exceptionText(std::current_exception()));
+            _scheduleRecoverRetry();
+        }
+    }
+    if (self)
+        isRecovering = false;
+}
+
+void ServiceRabbit::_scheduleRecoverRetry()
+{
+    if (isDisposed || isConnected || (recoverRetryTimer && recoverRetryTimer->isActive()))
+        return;
+    const int n = recoverAttempt;
+    recoverAttempt = n + 1;
+    const int delaySec = n >= 5 ? 60 : std::min(60, 1 << (n + 1));
+    logI(QStringLiteral("Rabbit recoverConnection: планируем повтор attempt[%1] delaySec[%2]").arg(n + 1).arg(delaySec));
+    recoverRetryTimer = std::make_unique<QTimer>();
+    recoverRetryTimer->setSingleShot(true);
+    recoverRetryTimer->setInterval(timing.retryUnit * delaySec);
+    QObject::connect(recoverRetryTimer.get(), &QTimer::timeout, this, [this] {
+        if (!isDisposed && !isConnected)
+            runDetached(recoverConnection(), QStringLiteral("ServiceRabbit.recoverConnection"));
+    });
+    recoverRetryTimer->start();
+}
+
+QCoro::Task<> ServiceRabbit::_resyncContextAfterReconnect()
+{
+    if (isContextResyncRunning) {
+        logI(QStringLiteral("Rabbit reconnect context resync already running"));
+        co_return;
+    }
+    QPointer<ServiceRabbit> self(this);
+    isContextResyncRunning = true;
+    logI(QStringLiteral("Rabbit reconnect: запрос актуального app context (subscribe)"));
+    try {
+        auto subscribing = service<ServiceTerminals>().sendSubscribe(false, true, ServiceTerminals::sourceRabbitReconnect);
+        co_await std::move(subscribing);
+    } catch (...) {
+        if (self)
+            logE(QStringLiteral("Rabbit reconnect: не удалось обновить app context"), exceptionText(std::current_exception()));
+    }
+    if (self)
+        isContextResyncRunning = false;
+}
+
+QCoro::Task<> ServiceRabbit::stopListen()
+{
+    QPointer<ServiceRabbit> self(this);
+    logI(QStringLiteral("Rabbit stopListen запрошен isConnected[%1]").arg(boolText(isConnected)));
+    health().markRabbitDisconnected();
+    if (recoverRetryTimer) {
+        recoverRetryTimer->stop();
+        recoverRetryTimer.reset();
+    }
+    if (recoverTimer) {
+        recoverTimer->stop();
+        recoverTimer.reset();
+    }
+    listenGeneration += 1;
+    if (rabbitMqConfig) {
+        try {
+            auto closing = AmqpService::client()->close();
+            co_await std::move(closing);
+        } catch (...) {
+            if (self)
+                logE(QStringLiteral("Rabbit stopListen: ошибка закрытия AMQP client"), exceptionText(std::current_exception()));
+        }
+    }
+    if (self)
+        isConnected = false;
+}
+
+QCoro::Task<> ServiceRabbit::onDispose()
+{
+    isDisposed = true;
+    if (recoverRetryTimer) {
+        recoverRetryTimer->stop();
+        recoverRetryTimer.reset();
+    }
+    if (recoverTimer) {
+        recoverTimer->stop();
+        recoverTimer.reset();
+    }
+    auto stopping = stopListen();
+    co_await std::move(stopping);
+}
+
+void ServiceRabbit::onMessage(const AmqpMessage &message)
+{
+    const QString payloadText = message.payloadAsString();
+    std::optional<Json> parsed;
+    try {
+        parsed = message.payloadAsJson();
+    } catch (...) {
+        // Reported below, in the order the checks are made.
+    }
+    logD(QStringLiteral("Received ") + loggablePayload(payloadText, parsed ? &*parsed : nullptr));
+    health().markRabbitMessageReceived();
+    try {
+        if (!parsed)
+            parsed = message.payloadAsJson(); // fails here with the reason
+        const Json &json = *parsed;
+        const RabbitMessage rabbit = RabbitMessage::fromJson(json);
+
+        const QString displayTerminalId = service<ServiceTerminals>().terminalId();
+        const QString componentKey = _componentKey();
+        if (rabbit.terminalId() != displayTerminalId || rabbit.componentKey() != componentKey) {
+            logT(QStringLiteral("Игнор сообщения: не совпали terminalId или componentKey messageTerminalId[%1] "
+                                "expectedTerminalId[%2] messageComponentKey[%3] expectedComponentKey[%4]")
+                     .arg(rabbit.terminalId(), displayTerminalId, rabbit.componentKey(), componentKey));
+            health().markRabbitIgnored(QStringLiteral("несовпадение_terminal_или_component"));
+            return;
+        }
+
+        if (rabbit.isConfigUpdate()) {
+            service<ServiceTerminals>().updateConfig(std::get<UpdateConfigData>(rabbit.data).data);
+            return;
+        }
+
+        if (!rabbit.isDvUpdateContext()) {
+            logT(QStringLiteral("Игнор rabbit-сообщения с неподдерживаемым методом method[%1]").arg(rabbit.method));
+            health().markRabbitIgnored(QStringLiteral("неподдерживаемый_метод"));
+            return;
+        }
+
+        const CreateTaskData &task = std::get<CreateTaskData>(rabbit.data);
+        const AppContext &context = task.payload;
+        std::optional<QString> payloadTerminalId;
+        if (const auto &root = service<ServicePayloads>().rootPayload())
+            payloadTerminalId = root->payload.connection.terminalId;
+        if (!payloadTerminalId || !context.terminalId || *payloadTerminalId != *context.terminalId) {
+            logI(QStringLiteral("Игнор сообщения от другого терминала. messageTerminalId[%1] contextTerminalId[%2] "
+                                "payloadTerminalId[%3]")
+                     .arg(rabbit.terminalId(), orNull(context.terminalId), orNull(payloadTerminalId)));
+            health().markRabbitIgnored(QStringLiteral("несовпадение_payload_terminal"));
+            return;
+        }
+
+        const QDateTime now = clock();
+        std::optional<QDateTime> prev = lastCreatedAt;
+        const std::optional<QDateTime> created = task.createdAt;
+        if (prev && *prev > now.addSecs(300)) {
+            logE(QStringLiteral("Сброс некорректного prevCreatedAt из будущего prevCreatedAt[%1] now[%2]")
+                     .arg(dateTimeText(*prev), dateTimeText(now)));
+            lastCreatedAt.reset();
+            prev.reset();
+        }
+        if (created && *created > now.addSecs(300)) {
+            logE(QStringLiteral("Игнор сообщения с подозрительным createdAt из будущего newCreatedAt[%1] now[%2]")
+                     .arg(dateTimeText(*created), dateTimeText(now)));
+            health().markRabbitIgnored(QStringLiteral("createdAt_из_будущего"));
+            return;
+        }
+        if (prev && created && *created < *prev) {
+            const qint64 deltaMs = created->msecsTo(*prev);
+            if (deltaMs > 10000) {
+                logI(QStringLiteral("Игнор старого сообщения. prevCreatedAt[%1] newCreatedAt[%2] deltaMs[%3]")
+                         .arg(dateTimeText(*prev), dateTimeText(*created))
+                         .arg(deltaMs));
+                health().markRabbitIgnored(QStringLiteral("старое_сообщение"));
+                return;
+            }
+            logI(QStringLiteral("Принимаем слегка несортированное сообщение prevCreatedAt[%1] newCreatedAt[%2] deltaMs[%3]")
+                     .arg(dateTimeText(*prev), dateTimeText(*created))
+                     .arg(deltaMs));
+        }
+        if (!created) {
+            logI(QStringLiteral("Применяем контекст без createdAt prevCreatedAt[%1] contextTerminalId[%2]")
+                     .arg(dateTimeText(prev), orNull(context.terminalId)));
+        }
+
+        lastCreatedAt = created;
+        const std::optional<QString> orderOpened
+            = context.orderOpened ? std::optional<QString>(boolText(*context.orderOpened)) : std::nullopt;
+        logI(QStringLiteral("Применяем app context createdAt[%1] currentIikoScreen[%2] orderOpened[%3] orderId[%4] "
+                            "orderNumber[%5]")
+                 .arg(dateTimeText(created), orNull(context.currentIikoScreen), orNull(orderOpened),
+                      context.order ? context.order->id : QStringLiteral("null"),
+                      context.order ? orNull(context.order->number) : QStringLiteral("null")));
+        service<ServiceAppContext>().setContext(context);
+        health().markContextUpdated(created);
+    } catch (...) {
+        const AnyError error = AnyError::current();
+        logE(QStringLiteral("Failed decode payload [%1]").arg(loggablePayload(payloadText, parsed ? &*parsed : nullptr)),
+             error.text);
+        health().markRabbitDecodeError(error.text);
+        if (registry().isRegistered<ErrorReporter>())
+            service<ErrorReporter>().captureException(error, error.stackTrace);
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The consumer of the display's own broker queue: connects through
+// AmqpService, consumes the queue named after the display, filters every
+// message (addressee, component, method, pairing, creation time) and hands
+// accepted contexts to the context holder and settings to the terminals
+// service. It recovers the consumer with its own timers and, after a
+// reconnection, fetches the current context once through a subscribe.
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+#include "app/models/connect/connect_response.h"
+#include "app/services/consumer_starter.h"
+#include "support/async/async_completer.h"
+#include "support/platform/amqp_client.h"
+
+class ServiceRabbit : public QObject, public ConsumerStarter {
+    Q_OBJECT
+public:
+    static inline const QString disconnectedText = QStringLiteral("Отключено от AMQP сервера.");
+    static inline const QString queueSuffix = QStringLiteral("-dalvi-app");
+
+    // The waits of the consumer; tests shorten them.
+    struct Timing {
+        std::chrono::milliseconds connectedWait{2000}; // after the connected callback, before set-up
+        std::chrono::milliseconds recoverDelay{2000}; // after the last disconnection or error event
+        std::chrono::milliseconds retryUnit{1000}; // retry delays are 2, 4, 8, 16, 32, 60 of these
+        std::chrono::milliseconds connectAttemptWait{1500}; // between the client's socket attempts
+    };
+
+    explicit ServiceRabbit(QObject *parent = nullptr);
+    ~ServiceRabbit() override;
+
+    QCoro::Task<> startListen(RabbitMQConfig config) override;
+    QCoro::Task<> stopListen();
+    QCoro::Task<> recoverConnection();
+    QCoro::Task<> onConnected();
+    void onDisconnected();
+    void onError(const std::exception_ptr &error);
+    void onMessage(const AmqpMessage &message);
+    QCoro::Task<> onDispose();
+
+    bool isConnected = false;
+    std::optional<QDateTime> lastCreatedAt;
+    std::optional<RabbitMQConfig> rabbitMqConfig;
+    bool isRecovering = false;
+    int listenGeneration = 0;
+    int recoverAttempt = 0;
+    std::unique_ptr<QTimer> recoverRetryTimer;
+    bool isDisposed = false;
+    bool hasListenedOnce = false;
+    bool isContextResyncRequired = false;
+    bool isContextResyncRunning = false;
+    std::unique_ptr<QTimer> recoverTimer;
+    std::optional<AsyncCompleter<>> startListenInFlight;
+
+    Timing timing;
+    // The local time; tests set it.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+
+    // Internal.
+    QCoro::Task<> _startListenImpl(RabbitMQConfig config);
+    void _scheduleRecoverFromDisconnect();
+    void _scheduleRecoverRetry();
+    void _markContextResyncRequired();
+    QCoro::Task<> _resyncContextAfterReconnect();
+
+private:
+    QCoro::Task<> _onConnectedForStart(AsyncCompleter<> completion);
+    void _onConsumerError(int generation, const QString &queueName, const std::exception_ptr &error);
+    void _onConsumerDone(int generation, const QString &queueName);
+    QString _componentKey() const;
+
+    // Keeps the current consumer's stream alive.
+    std::shared_ptr<AmqpConsumer> _consumer;
+    // The channel our consumer is set up (or being set up) on.
+    std::weak_ptr<AmqpChannel> _setUpChannel;
+    bool _isSettingUp = false;
+};

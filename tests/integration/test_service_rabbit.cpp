@@ -1,0 +1,155 @@
+// The consumer against the shared broker: set-up, contexts and settings
+// through the queue, the filters end to end, start serialisation, and the
+// queue faults that touch only our own queue.
+#include <QUuid>
+#include <QtTest>
+
+#include "app/services/amqp/amqp_service.h"
+#include "app/services/event_app_context_changed.h"
+#include "app/services/service_app_context.h"
+#include "app/services/service_connection_health.h"
+#include "app/services/service_rabbit.h"
+#include "app/services/service_terminals.h"
+#include "support/async/run_detached.h"
+#include "support/rabbit_test_env.h"
+#include "support/tools/tools_event_bus.h"
+
+class TestServiceRabbit : public QObject {
+    Q_OBJECT
+
+    MainLoopWatchdog *_watchdog = nullptr;
+
+private slots:
+    void init() { _watchdog = new MainLoopWatchdog(5); }
+    void cleanup()
+    {
+        QVERIFY2(_watchdog->longestStallMs() < 500, qPrintable(QString::number(_watchdog->longestStallMs())));
+        delete _watchdog;
+    }
+
+    void contextsAndSettingsArriveThroughTheQueue()
+    {
+        DALVI_REQUIRE_BROKER(broker);
+        RabbitTestEnv env;
+        TestPublisher pos(broker);
+        QVERIFY(pos.declareQueue(env.queueName()));
+        int announced = 0;
+        EventSubscription sub(service<ToolsEventBus>().subscribe<EventAppContextChanged>(
+            [&](const EventAppContextChanged &) { ++announced; }));
+
+        QCOMPARE(env.startListen(broker), QString());
+        auto &rabbit = env.rabbit();
+        QVERIFY(rabbit.isConnected);
+        QVERIFY(rabbit.hasListenedOnce);
+        QVERIFY(env.logContains(QStringLiteral("Rabbit startListen запрошен host[%1] port[%2] vhost[%3] user[%4]")
+                                    .arg(broker.host).arg(broker.port).arg(broker.vhost, broker.user)));
+        QVERIFY(env.logContains(QStringLiteral(" name ") + env.queueName()));
+        QVERIFY(env.logContains(QStringLiteral("onConsumer Channel ")));
+        // The broker knows the display by a random name ending in the component key.
+        QVERIFY(AmqpService::client()->settings().connectionName.endsWith(QStringLiteral("_dalvi-app")));
+
+        QVERIFY(pos.publish(env.queueName(), RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-1"))));
+        QVERIFY(waitUntil([&] { return env.currentOrderId() == QStringLiteral("order-1"); }, 5000));
+        QCOMPARE(announced, 1);
+        QCOMPARE(env.healthMonitor().contextUpdates, 1);
+
+        QVERIFY(pos.publish(env.queueName(), RabbitTestEnv::configMessage(env.terminalId(), QStringLiteral("4321"))));
+        QVERIFY(waitUntil([&] { return env.terminals().getSettingsPin() == QStringLiteral("4321"); }, 5000));
+
+        // A few filters end to end, then malformed bodies; the last valid context wins.
+        const QString self = env.terminalId();
+        pos.publish(env.queueName(), RabbitTestEnv::contextMessage(QStringLiteral("display-x"), QStringLiteral("foreign")));
+        pos.publish(env.queueName(), RabbitTestEnv::contextMessage(self, QStringLiteral("old"), QDateTime::currentDateTimeUtc().addSecs(-60)));
+        pos.publish(env.queueName(), RabbitTestEnv::contextMessage(self, QStringLiteral("future"), QDateTime::currentDateTimeUtc().addSecs(400)));
+        pos.publish(env.queueName(), "not json");
+        pos.publish(env.queueName(), "[1]");
+        pos.publish(env.queueName(), R"({"method":"create_task"})");
+        pos.publish(env.queueName(), R"({"method":"create_task","data":{"payload":{"order":{"id":7}}}})");
+        pos.publish(env.queueName(), RabbitTestEnv::contextMessage(self, QStringLiteral("order-2")));
+        QVERIFY(waitUntil([&] { return env.currentOrderId() == QStringLiteral("order-2"); }, 5000));
+        auto &health = env.healthMonitor();
+        QCOMPARE(health.rabbitDecodeErrors, 4);
+        QCOMPARE(health.ignoredByReason.text(),
+                 QStringLiteral("несовпадение_terminal_или_component:1,старое_сообщение:1,createdAt_из_будущего:1"));
+        QCOMPARE(health.rabbitMessages, 10);
+        QCOMPARE(env.resyncSubscribes(), 0);
+        pos.deleteQueue(env.queueName());
+    }
+
+    void aSecondStartWaitsForTheFirst()
+    {
+        DALVI_REQUIRE_BROKER(broker);
+        RabbitTestEnv env;
+        TestPublisher pos(broker);
+        QVERIFY(pos.declareQueue(env.queueName()));
+        struct Outcome {
+            int done = 0;
+            QStringList failures;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        auto start = [](ServiceRabbit *rabbit, RabbitMQConfig config, std::shared_ptr<Outcome> out) -> QCoro::Task<> {
+            try {
+                auto t = rabbit->startListen(config);
+                co_await std::move(t);
+            } catch (const std::exception &e) {
+                out->failures << QString::fromUtf8(e.what());
+            }
+            ++out->done;
+        };
+        start(&env.rabbit(), env.brokerConfig(broker), outcome);
+        RabbitMQConfig other = env.brokerConfig(broker);
+        other.host = QStringLiteral("unused.invalid");
+        start(&env.rabbit(), other, outcome);
+        QVERIFY(waitUntil([&] { return outcome->done == 2; }, 20000));
+        QVERIFY2(outcome->failures.isEmpty(), qPrintable(outcome->failures.join(';')));
+        QCOMPARE(env.logLines().filter(QStringLiteral("Rabbit startListen запрошен")).size(), 1);
+        QVERIFY(env.logContains(QStringLiteral("Rabbit startListen: ожидаем завершение предыдущего")));
+        QCOMPARE(env.rabbit().rabbitMqConfig->host, broker.host);
+        pos.deleteQueue(env.queueName());
+    }
+
+    void missingQueueAtStartIsWaitedFor()
+    {
+        DALVI_REQUIRE_BROKER(broker);
+        RabbitTestEnv env;
+        TestPublisher pos(broker);
+        // The first start fails on the passive declare; recovery keeps trying.
+        const QString failure = env.startListen(broker);
+        QVERIFY2(failure.contains(QLatin1String("404")), qPrintable(failure));
+        spinFor(1500);
+        QVERIFY(pos.declareQueue(env.queueName()));
+        QVERIFY(pos.publish(env.queueName(), RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("after"))));
+        QVERIFY(waitUntil([&] { return env.applied(QStringLiteral("after")); }, 60000));
+        QVERIFY(env.rabbit().isConnected);
+        // No set-up had succeeded before, so nothing was missed: the first subscribe brings the context.
+        spinFor(500);
+        QCOMPARE(env.resyncSubscribes(), 0);
+        pos.deleteQueue(env.queueName());
+    }
+
+    void deletedQueueIsWaitedForAndTheContextResynchronised()
+    {
+        DALVI_REQUIRE_BROKER(broker);
+        RabbitTestEnv env;
+        TestPublisher pos(broker);
+        QVERIFY(pos.declareQueue(env.queueName()));
+        QCOMPARE(env.startListen(broker), QString());
+        QVERIFY(pos.publish(env.queueName(), RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("before"))));
+        QVERIFY(waitUntil([&] { return env.currentOrderId() == QStringLiteral("before"); }, 5000));
+
+        QVERIFY(pos.deleteQueue(env.queueName()));
+        QVERIFY(waitUntil([&] { return env.logContains(QStringLiteral("Rabbit consumer завершен queue[") + env.queueName()); }, 5000));
+        spinFor(1500); // a few failed passive declares meanwhile
+        QVERIFY(pos.declareQueue(env.queueName()));
+        QVERIFY(pos.publish(env.queueName(), RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("after"))));
+        QVERIFY(waitUntil([&] { return env.applied(QStringLiteral("after")); }, 60000));
+        QVERIFY(waitUntil([&] { return env.resyncSubscribes() >= 1; }, 10000));
+        spinFor(1000);
+        QCOMPARE(env.resyncSubscribes(), 1);
+        QCOMPARE(env.backend.requestsTo(QStringLiteral("/tasks")).size(), 1);
+        pos.deleteQueue(env.queueName());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceRabbit)
+#include "test_service_rabbit.moc"

@@ -1,0 +1,233 @@
+// The filters of message intake, in their order, driven through onMessage.
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QtTest>
+
+#include "app/services/event_app_context_changed.h"
+#include "app/services/service_app_context.h"
+#include "app/services/service_connection_health.h"
+#include "app/services/service_rabbit.h"
+#include "app/services/service_terminals.h"
+#include "support/async/run_detached.h"
+#include "support/rabbit_test_env.h"
+#include "support/tools/tools_event_bus.h"
+#include "support/utils/date_time_text.h"
+
+namespace {
+
+const QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0, 0), Qt::LocalTime);
+constexpr qint64 none = std::numeric_limits<qint64>::min();
+
+std::optional<QDateTime> at(qint64 offsetMs)
+{
+    if (offsetMs == none)
+        return std::nullopt;
+    return now.addMSecs(offsetMs);
+}
+
+AmqpMessage delivery(const QByteArray &body)
+{
+    AmqpMessage m;
+    m.body = body;
+    return m;
+}
+
+} // namespace
+
+class TestRabbitFilters : public QObject {
+    Q_OBJECT
+private slots:
+    void contextMessages_data()
+    {
+        QTest::addColumn<QString>("addressee"); // "{self}" is the display's terminal id
+        QTest::addColumn<QString>("componentKey");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("taskMethod");
+        QTest::addColumn<QString>("contextTerminal");
+        QTest::addColumn<qint64>("prevMs"); // stored last creation time, relative to now
+        QTest::addColumn<qint64>("createdMs"); // the message's creation time, relative to now
+        QTest::addColumn<QString>("reason"); // "" when applied
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<qint64>("lastAfterMs");
+
+        const QString self = QStringLiteral("{self}"), key = QStringLiteral("dalvi-app"), task = QStringLiteral("create_task"),
+                      dv = QStringLiteral("dv_update_context"), pos = RabbitTestEnv::posTerminalId;
+        QTest::newRow("applied") << self << key << task << dv << pos << none << qint64(0) << ""
+                                 << "Применяем app context createdAt[2024-05-01 12:00:00.000] currentIikoScreen[OrderEditScreen] "
+                                    "orderOpened[true] orderId[order-1] orderNumber[42]"
+                                 << qint64(0);
+        QTest::newRow("foreign terminal") << "display-x" << key << task << dv << pos << none << qint64(0)
+                                          << "несовпадение_terminal_или_component"
+                                          << "Игнор сообщения: не совпали terminalId или componentKey messageTerminalId[display-x] "
+                                             "expectedTerminalId[{self}] messageComponentKey[dalvi-app] expectedComponentKey[dalvi-app]"
+                                          << none;
+        QTest::newRow("foreign component") << self << "other-app" << task << dv << pos << none << qint64(0)
+                                           << "несовпадение_terminal_или_component" << "messageComponentKey[other-app]" << none;
+        QTest::newRow("unsupported method") << self << key << "delete_task" << dv << pos << none << qint64(0)
+                                            << "несовпадение_terminal_или_component" << "messageTerminalId[]" << none;
+        QTest::newRow("wrong task method") << self << key << task << "dv_other" << pos << none << qint64(0)
+                                           << "неподдерживаемый_метод"
+                                           << "Игнор rabbit-сообщения с неподдерживаемым методом method[create_task]" << none;
+        QTest::newRow("other paired terminal") << self << key << task << dv << "pos-other" << none << qint64(0)
+                                               << "несовпадение_payload_terminal"
+                                               << "Игнор сообщения от другого терминала. messageTerminalId[{self}] "
+                                                  "contextTerminalId[pos-other] payloadTerminalId[pos-terminal-1]"
+                                               << none;
+        QTest::newRow("301 s in the future") << self << key << task << dv << pos << none << qint64(301000)
+                                             << "createdAt_из_будущего"
+                                             << "Игнор сообщения с подозрительным createdAt из будущего "
+                                                "newCreatedAt[2024-05-01 12:05:01.000] now[2024-05-01 12:00:00.000]"
+                                             << none;
+        QTest::newRow("300 s in the future") << self << key << task << dv << pos << none << qint64(300000) << ""
+                                             << "Применяем app context createdAt[2024-05-01 12:05:00.000]" << qint64(300000);
+        QTest::newRow("10 s older") << self << key << task << dv << pos << qint64(0) << qint64(-10000) << ""
+                                    << "Принимаем слегка несортированное сообщение prevCreatedAt[2024-05-01 12:00:00.000] "
+                                       "newCreatedAt[2024-05-01 11:59:50.000] deltaMs[10000]"
+                                    << qint64(-10000);
+        QTest::newRow("10.001 s older") << self << key << task << dv << pos << qint64(0) << qint64(-10001)
+                                        << "старое_сообщение"
+                                        << "Игнор старого сообщения. prevCreatedAt[2024-05-01 12:00:00.000] "
+                                           "newCreatedAt[2024-05-01 11:59:49.999] deltaMs[10001]"
+                                        << qint64(0);
+        QTest::newRow("newer") << self << key << task << dv << pos << qint64(-60000) << qint64(0) << ""
+                               << "Применяем app context" << qint64(0);
+        QTest::newRow("stored time from the future") << self << key << task << dv << pos << qint64(400000) << qint64(-60000) << ""
+                                                     << "Сброс некорректного prevCreatedAt из будущего "
+                                                        "prevCreatedAt[2024-05-01 12:06:40.000] now[2024-05-01 12:00:00.000]"
+                                                     << qint64(-60000);
+        QTest::newRow("no creation time") << self << key << task << dv << pos << qint64(-5000) << none << ""
+                                          << "Применяем контекст без createdAt prevCreatedAt[2024-05-01 11:59:55.000] "
+                                             "contextTerminalId[pos-terminal-1]"
+                                          << none;
+    }
+    void contextMessages()
+    {
+        QFETCH(QString, addressee);
+        QFETCH(QString, componentKey);
+        QFETCH(QString, method);
+        QFETCH(QString, taskMethod);
+        QFETCH(QString, contextTerminal);
+        QFETCH(qint64, prevMs);
+        QFETCH(qint64, createdMs);
+        QFETCH(QString, reason);
+        QFETCH(QString, logged);
+        QFETCH(qint64, lastAfterMs);
+
+        RabbitTestEnv env;
+        auto &rabbit = env.rabbit();
+        rabbit.clock = [] { return now; };
+        rabbit.lastCreatedAt = at(prevMs);
+        int announced = 0;
+        EventSubscription sub(service<ToolsEventBus>().subscribe<EventAppContextChanged>(
+            [&](const EventAppContextChanged &) { ++announced; }));
+        const QString self = env.terminalId();
+        addressee.replace(QStringLiteral("{self}"), self);
+        logged.replace(QStringLiteral("{self}"), self);
+        env.clearLog();
+
+        rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(addressee, QStringLiteral("order-1"), at(createdMs),
+                                                                contextTerminal, componentKey, taskMethod, method)));
+
+        auto &health = env.healthMonitor();
+        QCOMPARE(health.rabbitMessages, 1);
+        QVERIFY2(env.logContains(logged), qPrintable(env.logText()));
+        QVERIFY(env.logContains(QStringLiteral("Received {\"method\"")));
+        QCOMPARE(health.rabbitDecodeErrors, 0);
+        if (reason.isEmpty()) {
+            QCOMPARE(env.currentOrderId(), QStringLiteral("order-1"));
+            QCOMPARE(announced, 1);
+            QCOMPARE(health.contextUpdates, 1);
+            QVERIFY(health.ignoredByReason.isEmpty());
+        } else {
+            QCOMPARE(env.currentOrderId(), QString());
+            QCOMPARE(announced, 0);
+            QCOMPARE(health.contextUpdates, 0);
+            QCOMPARE(health.ignoredByReason.text(), reason + QStringLiteral(":1"));
+        }
+        QCOMPARE(rabbit.lastCreatedAt, at(lastAfterMs));
+    }
+
+    void unpairedDisplayIgnoresEveryContext()
+    {
+        RabbitTestEnv env(false);
+        env.rabbit().onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-1"))));
+        QCOMPARE(env.currentOrderId(), QString());
+        QCOMPARE(env.healthMonitor().ignoredByReason.text(), QStringLiteral("несовпадение_payload_terminal:1"));
+        QVERIFY(env.logContains(QStringLiteral("contextTerminalId[pos-terminal-1] payloadTerminalId[null]")));
+    }
+
+    void configUpdatesNeedNoPairing()
+    {
+        RabbitTestEnv env(false);
+        QCOMPARE(env.terminals().getSettingsPin(), QStringLiteral("7391"));
+        // Another display's settings change nothing.
+        env.rabbit().onMessage(delivery(RabbitTestEnv::configMessage(QStringLiteral("display-x"), QStringLiteral("1111"))));
+        QCOMPARE(env.terminals().getSettingsPin(), QStringLiteral("7391"));
+        env.rabbit().onMessage(delivery(RabbitTestEnv::configMessage(env.terminalId(), QStringLiteral("4321"))));
+        QCOMPARE(env.terminals().getSettingsPin(), QStringLiteral("4321"));
+        QCOMPARE(env.healthMonitor().ignoredByReason.text(), QStringLiteral("несовпадение_terminal_или_component:1"));
+        QVERIFY(!env.logContains(QStringLiteral("4321"))); // the PIN is never logged
+        QVERIFY(env.logContains(QStringLiteral(R"("settings_pin":"*****")")));
+        // Not even from a message that fails to decode.
+        env.rabbit().onMessage(delivery(R"({"method":"update_config","data":{"terminal_id":"x","settings_pin" : "9876",)"));
+        QCOMPARE(env.healthMonitor().rabbitDecodeErrors, 1);
+        QVERIFY(!env.logContains(QStringLiteral("9876")));
+    }
+
+    void malformedBodiesAreCountedAndTheNextIsApplied_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not JSON") << QByteArray("hello {");
+        QTest::newRow("JSON array") << QByteArray("[1,2,3]");
+        QTest::newRow("no data") << QByteArray(R"({"method":"create_task"})");
+        QTest::newRow("bad context") << QByteArray(R"({"method":"create_task","data":{"terminal_id":"x","payload":{"roundingRule":"Sideways"}}})");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void malformedBodiesAreCountedAndTheNextIsApplied()
+    {
+        QFETCH(QByteArray, body);
+        RabbitTestEnv env;
+        auto &rabbit = env.rabbit();
+        rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-1"))));
+        const auto before = rabbit.lastCreatedAt;
+        rabbit.onMessage(delivery(body));
+        QCOMPARE(env.healthMonitor().rabbitDecodeErrors, 1);
+        QVERIFY(env.logContains(QStringLiteral("Failed decode payload [") + QString::fromUtf8(body) + QLatin1Char(']')));
+        QVERIFY(env.logContains(QStringLiteral("Мониторинг подключения: ошибка декодирования Rabbit [")));
+        QCOMPARE(rabbit.lastCreatedAt, before);
+        QCOMPARE(env.currentOrderId(), QStringLiteral("order-1"));
+        rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-2"))));
+        QCOMPARE(env.currentOrderId(), QStringLiteral("order-2"));
+        QCOMPARE(env.healthMonitor().rabbitMessages, 3);
+    }
+
+    void recoveryRetriesBackOff()
+    {
+        // Nothing listens on this port: every recovery fails and schedules the next.
+        RabbitTestEnv env;
+        auto &rabbit = env.rabbit();
+        rabbit.timing.retryUnit = std::chrono::milliseconds(4);
+        rabbit.timing.connectAttemptWait = std::chrono::milliseconds(1);
+        rabbit.timing.recoverDelay = std::chrono::seconds(30); // only the retry timer drives recovery here
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        RabbitMQConfig config = env.brokerConfig(BrokerEnv{QString(), QStringLiteral("127.0.0.1"), int(probe.serverPort()),
+                                                           QStringLiteral("v"), QStringLiteral("u"), QStringLiteral("p")});
+        probe.close();
+        rabbit.rabbitMqConfig = config;
+        runDetached(rabbit.recoverConnection());
+        QVERIFY(waitUntil([&] { return rabbit.recoverAttempt >= 8; }, 30000));
+        QStringList delays;
+        const QRegularExpression re(QStringLiteral(R"(планируем повтор attempt\[(\d+)\] delaySec\[(\d+)\])"));
+        for (const QString &line : env.logLines()) {
+            const auto m = re.match(line);
+            if (m.hasMatch())
+                delays << m.captured(2);
+        }
+        QCOMPARE(delays.mid(0, 8), (QStringList{"2", "4", "8", "16", "32", "60", "60", "60"}));
+        QVERIFY(!rabbit.isConnected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRabbitFilters)
+#include "test_rabbit_filters.moc"
