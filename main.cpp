@@ -9,6 +9,7 @@
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
+#include "support/platform/local_time_zone.h"
 #include "ui/app_shell.h"
 #include "ui/display_application.h"
 
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    pinLocalTimeZone();
     DisplayApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Dalvi"));
     app.setApplicationName(QStringLiteral("dalvi-display"));

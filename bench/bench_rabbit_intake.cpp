@@ -36,6 +36,7 @@
 #include "app/services/service_rabbit.h"
 #include "app/services/service_terminals.h"
 #include "support/di/service_registry.h"
+#include "support/platform/local_time_zone.h"
 #include "support/tools/tools_event_bus.h"
 
 using Clock = std::chrono::steady_clock;
@@ -274,6 +275,7 @@ void BM_onMessage(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    pinLocalTimeZone(); // as the display does
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir dir;

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 
 #include "support/async/async_completer.h"
+#include "support/libs/json_parse.h"
 #include "support/platform/amqp_client_worker.h"
 
 namespace {
@@ -96,7 +97,7 @@ QString AmqpException::kindName(AmqpErrorKind kind)
 
 nlohmann::ordered_json AmqpMessage::payloadAsJson() const
 {
-    return nlohmann::ordered_json::parse(body.constData(), body.constData() + body.size());
+    return parseJson(std::string_view(body.constData(), size_t(body.size())));
 }
 
 // ---------------------------------------------------------------- AmqpClientLink

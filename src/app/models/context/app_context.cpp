@@ -1,5 +1,7 @@
 #include "app/models/context/app_context.h"
 
+#include "support/libs/json_parse.h"
+
 using namespace jsondecode;
 
 AppContext AppContext::fromJson(const Json &json, const JsonPath &path)
@@ -22,7 +24,7 @@ AppContext AppContext::fromJsonText(std::string_view text)
 {
     Json json;
     try {
-        json = Json::parse(text);
+        json = parseJson(text);
     } catch (const Json::exception &e) {
         throw JsonDecodeError("", std::string("malformed JSON: ") + e.what());
     }

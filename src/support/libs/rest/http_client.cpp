@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 #include <qcoro/qcorosignal.h>
 
+#include "support/libs/json_parse.h"
 #include "support/libs/logger/logger.h"
 
 std::optional<QString> headerValue(const HttpHeaders &headers, const QString &name)
@@ -163,9 +164,8 @@ Json decodeData(const QByteArray &body, const std::optional<QString> &contentTyp
     if (body.isEmpty())
         return nullptr;
     if (contentType && contentType->contains(QLatin1String("json"), Qt::CaseInsensitive)) {
-        Json parsed = Json::parse(body.toStdString(), nullptr, false);
-        if (!parsed.is_discarded())
-            return parsed;
+        if (std::optional<Json> parsed = tryParseJson(std::string_view(body.constData(), size_t(body.size()))))
+            return std::move(*parsed);
     }
     return QString::fromUtf8(body).toStdString();
 }

@@ -1,0 +1,63 @@
+// The bottom-up parser must give exactly what the library's own parser gives:
+// same values, same key order, same winner among duplicate keys, same errors.
+#include <QtTest>
+
+#include "support/libs/json_parse.h"
+
+class TestJsonParse : public QObject {
+    Q_OBJECT
+private slots:
+    void matchesTheLibraryParser_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("scalars") << QByteArray(R"([null, true, false, -7, 18446744073709551615, 1.5e3, "текст \u00e9"])");
+        QTest::newRow("key order kept") << QByteArray(R"({"z":1,"a":{"y":[1,{"k":"v","b":null}],"b":2},"m":[]})");
+        QTest::newRow("duplicate keys, last wins in first place") << QByteArray(R"({"a":1,"b":2,"a":{"c":3}})");
+        QTest::newRow("empty containers") << QByteArray(R"({"o":{},"a":[],"n":[[],[{}]]})");
+        QTest::newRow("bare scalar") << QByteArray("42");
+        QTest::newRow("deep nesting") << QByteArray(std::string(200, '[').append("1").append(std::string(200, ']')).c_str());
+    }
+    void matchesTheLibraryParser()
+    {
+        QFETCH(QByteArray, text);
+        const std::string_view view(text.constData(), size_t(text.size()));
+        const Json expected = Json::parse(view);
+        const Json parsed = parseJson(view);
+        QCOMPARE(parsed.dump(), expected.dump());
+        QVERIFY(parsed == expected);
+        QCOMPARE(tryParseJson(view).value_or(Json()).dump(), expected.dump());
+    }
+
+    void malformedTextFailsLikeTheLibraryParser_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("not json") << QByteArray("not json");
+        QTest::newRow("unterminated object") << QByteArray(R"({"a":[1,2)");
+        QTest::newRow("trailing garbage") << QByteArray(R"({"a":1} x)");
+        QTest::newRow("bad escape") << QByteArray(R"(["\x"])");
+    }
+    void malformedTextFailsLikeTheLibraryParser()
+    {
+        QFETCH(QByteArray, text);
+        const std::string_view view(text.constData(), size_t(text.size()));
+        std::string expected;
+        try {
+            const Json accepted = Json::parse(view);
+            Q_UNUSED(accepted);
+            QFAIL("the library accepted it");
+        } catch (const Json::parse_error &e) {
+            expected = e.what();
+        }
+        try {
+            (void)parseJson(view);
+            QFAIL("accepted");
+        } catch (const Json::parse_error &e) {
+            QCOMPARE(std::string(e.what()), expected);
+        }
+        QVERIFY(!tryParseJson(view));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonParse)
+#include "test_json_parse.moc"
