@@ -75,6 +75,7 @@ QCoro::Task<> AppShell::run()
         co_return;
     }
     connect(_window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame, Qt::SingleShotConnection);
+    connect(this, &AppShell::firstFrame, _home.get(), &HomeViewModel::checkConfig, Qt::SingleShotConnection);
     if (_fullScreen && !_windowed) {
         // Without a window manager full screen alone keeps the old size.
         if (QScreen *screen = _window->screen())

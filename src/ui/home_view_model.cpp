@@ -1,12 +1,24 @@
 #include "ui/home_view_model.h"
 
+#include <QPointer>
+
+#include "app/api/request_texts.h"
+#include "app/services/dialog_navigator.h"
+#include "app/services/error_reporter.h"
 #include "app/services/service_app_context.h"
+#include "app/services/service_auth.h"
 #include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
 #include "app/tools/tools_mapper_decimal.h"
+#include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
+#include "support/libs/logger/logger.h"
+#include "support/libs/rest/any_error.h"
 
 HomeViewModel::HomeViewModel(QObject *parent) : QObject(parent)
 {
+    _checkRetry.setSingleShot(true);
+    connect(&_checkRetry, &QTimer::timeout, this, &HomeViewModel::checkConfig);
     if (registry().isRegistered<ToolsEventBus>()) {
         _bus = registry().get<ToolsEventBus>();
         _contextChanged = EventSubscription(
@@ -52,4 +64,100 @@ void HomeViewModel::refresh()
     }
     _contextLines = buildContextLines();
     emit changed();
+}
+
+void HomeViewModel::checkConfig()
+{
+    // A retry pressed while a check still runs would register the terminal twice.
+    if (_isCheckingConfig)
+        return;
+    _checkRetry.stop();
+    runDetached(runCheckConfig(), QStringLiteral("HomeViewModel.checkConfig"));
+}
+
+QCoro::Task<> HomeViewModel::runCheckConfig()
+{
+    QPointer<HomeViewModel> self(this);
+    _isCheckingConfig = true;
+    struct Done {
+        QPointer<HomeViewModel> &self;
+        ~Done()
+        {
+            if (self)
+                self->_isCheckingConfig = false;
+        }
+    } done{self};
+
+    if (!service<ServicePayloads>().rootPayload()) {
+        // Pairing by code belongs to the connect dialog.
+        logI(QStringLiteral("Нет данных подключения: ждём код подключения"));
+        co_return;
+    }
+    if (!service<ServiceAuth>().isContainsToken()) {
+        std::exception_ptr failure;
+        try {
+            co_await service<ServiceAuth>().getNewToken(true);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            co_await failCheckConfig(QStringLiteral("Failed get new token"), failure);
+            co_return;
+        }
+    }
+    {
+        std::exception_ptr failure;
+        try {
+            co_await service<ServiceTerminals>().sendConnect(false);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+        if (failure) {
+            co_await failCheckConfig(QStringLiteral("Failed connect to terminals"), failure);
+            co_return;
+        }
+    }
+    std::exception_ptr failure;
+    try {
+        co_await service<ServiceTerminals>().sendSubscribe(false);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && failure)
+        co_await failCheckConfig(QStringLiteral("Failed subscribe to updates"), failure);
+}
+
+QCoro::Task<> HomeViewModel::failCheckConfig(const QString &logText, std::exception_ptr error)
+{
+    const AnyError failure = AnyError::of(error);
+    logE(logText + QLatin1Char(' ') + failure.text);
+    if (registry().isRegistered<ErrorReporter>())
+        service<ErrorReporter>().captureException(failure, failure.stackTrace);
+    DialogNavigator *navigator = dialogNavigator();
+    if (!navigator || !navigator->hasCurrentView()) {
+        // Nobody could press a retry button: try again later rather than stay unpaired.
+        logI(QStringLiteral("Проверка подключения повторится через %1 с").arg(retryWithoutAlert.count() / 1000));
+        _checkRetry.start(retryWithoutAlert);
+        co_return;
+    }
+    QPointer<HomeViewModel> self(this);
+    auto repeatPressed = std::make_shared<bool>(false);
+    AlertRequest alert;
+    alert.title = RequestTexts::errorUnknown();
+    alert.buttonText = RequestTexts::alertRepeat();
+    alert.isError = true;
+    alert.debugMessage = failure.text;
+    alert.barrierDismissible = false;
+    alert.onButton = [repeatPressed] { *repeatPressed = true; };
+    try {
+        co_await navigator->showAlert(std::move(alert));
+    } catch (...) {
+    }
+    // The retry starts once the alert is gone, so a failing retry can bring it back.
+    if (self && *repeatPressed)
+        QTimer::singleShot(0, self, &HomeViewModel::checkConfig);
 }
