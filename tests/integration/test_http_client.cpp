@@ -101,6 +101,11 @@ private slots:
                 return FakeAnswer::json(200, R"([1,"two",3.5])");
             if (r.path == "/token")
                 return FakeAnswer::json(200, R"({"access_token":"secret-token-2","scope":"s"})");
+            if (r.path == "/plain-token") { // JSON without a JSON content type, and a session cookie
+                FakeAnswer a = FakeAnswer::text(200, R"({"refresh_token":"secret-token-3"})");
+                a.headers.emplace_back("Set-Cookie", "session=secret-token-4; HttpOnly");
+                return a;
+            }
             return FakeAnswer::json(422, R"({"detail":"Неверные данные"})");
         };
         auto client = loggedClient(server.baseUrl());
@@ -119,6 +124,14 @@ private slots:
         QVERIFY(!awaitResult(client->fetch(form)).failed());
         QVERIFY(env.logContains(QStringLiteral(R"(data[{"username":"dalvi-app","password":"*****"}])")));
         QVERIFY(env.logContains(QStringLiteral(R"(data[{"access_token":"*****","scope":"s"}])")));
+
+        QVERIFY(!awaitResult(client->fetch(client->options("GET", "/plain-token"))).failed());
+        QVERIFY(env.logContains(QStringLiteral(R"(data[{"refresh_token":"*****"}])")));
+                QVERIFY(env.logContains(QStringLiteral("Set-Cookie: *****")));
+
+        // Escapes in the address stay as they are; the status code lands only in its own place.
+        QVERIFY(awaitResult(client->fetch(client->options("GET", "/bad%22x%2F1"))).failed());
+        QVERIFY(env.logContains(QStringLiteral("Request <= [GET %1/bad%22x%2F1] ERROR 422 headers[").arg(base)));
 
         QVERIFY(awaitResult(client->fetch(client->options("PUT", "/bad", Json{{"k", "v"}}))).failed());
         QVERIFY(env.logContains(QStringLiteral("Request <= [PUT %1/bad] ERROR 422 headers[{content-type: application/json, Authorization: Bearer *****}] "

@@ -219,6 +219,12 @@ private slots:
         QCOMPARE(found->payload.terminalInfo.restaurant.address, QStringLiteral("Москва, Тверская 1"));
         QCOMPARE(env.backend.requests.last().path, QStringLiteral("/api/v1/payload/4242"));
 
+        // The code is typed freely; it stays one path segment whatever it holds.
+        found = QCoro::waitFor(lookUpPayload("42/../x?y#z %", &wrongCode));
+        QVERIFY(!found && wrongCode);
+        QCOMPARE(env.backend.requests.last().rawPath, QStringLiteral("/api/v1/payload/42%2F..%2Fx%3Fy%23z%20%25"));
+        wrongCode = false;
+
         found = QCoro::waitFor(lookUpPayload("0000", &wrongCode));
         QVERIFY(!found && wrongCode);
         QVERIFY(env.navigator->alerts.isEmpty()); // the 404 executor stops the default

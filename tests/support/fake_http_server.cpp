@@ -69,6 +69,7 @@ bool FakeHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     RecordedRequest r;
     r.method = methodName(request.method());
     r.path = request.url().path();
+    r.rawPath = request.url().path(QUrl::FullyEncoded);
     r.query = request.query();
     r.headers = request.headers();
     r.body = request.body();

@@ -36,6 +36,7 @@ struct FakeAnswer {
 struct RecordedRequest {
     QString method;
     QString path;
+    QString rawPath; // as sent, escapes kept
     QUrlQuery query;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;

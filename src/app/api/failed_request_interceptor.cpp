@@ -20,7 +20,7 @@ Json safeBody(const Json &body) { return jsonsecrets::masked(body); }
 QString FailedRequestInterceptor::failedText(const HttpClientError &error)
 {
     const RequestOptions &o = error.requestOptions();
-    return QStringLiteral("Failed %1 %2,  status code: %3").arg(o.method, o.uri().toString()).arg(error.response()->statusCode);
+    return QStringLiteral("Failed %1 %2,  status code: %3").arg(o.method, o.uri().toString(), QString::number(error.response()->statusCode));
 }
 
 std::optional<QString> FailedRequestInterceptor::bodyText(const Json &body)

@@ -25,6 +25,6 @@ PayloadsRestClient::PayloadsRestClient(const QString &baseUrl, HttpTimeouts time
 
 QCoro::Task<RootPayload> PayloadsRestClient::getPayload(QString code)
 {
-    const HttpResponse response = co_await _client->fetch(_client->options(QStringLiteral("GET"), QStringLiteral("/api/v1/payload/") + code));
+    const HttpResponse response = co_await _client->fetch(_client->options(QStringLiteral("GET"), QStringLiteral("/api/v1/payload/") + urlPathSegment(code)));
     co_return RootPayload::fromJson(response.data);
 }

@@ -27,13 +27,13 @@ TerminalsRestClient::TerminalsRestClient(const QString &baseUrl, HttpTimeouts ti
 QCoro::Task<ConnectResponse> TerminalsRestClient::sendConnect(QString componentKey, ConnectData connectData, QString terminalId)
 {
     const HttpResponse response = co_await _client->fetch(_client->options(
-        QStringLiteral("PUT"), QStringLiteral("/api/v1/terminals/%1/components/%2/connect").arg(terminalId, componentKey), connectData.toJson()));
+        QStringLiteral("PUT"), QStringLiteral("/api/v1/terminals/%1/components/%2/connect").arg(urlPathSegment(terminalId), urlPathSegment(componentKey)), connectData.toJson()));
     co_return ConnectResponse::fromJson(response.data);
 }
 
 QCoro::Task<TaskResponse> TerminalsRestClient::sendTask(QString componentName, TaskData taskData, std::optional<bool> sync, QString terminalId)
 {
-    RequestOptions o = _client->options(QStringLiteral("POST"), QStringLiteral("/api/v1/terminals/%1/components/%2/tasks").arg(terminalId, componentName),
+    RequestOptions o = _client->options(QStringLiteral("POST"), QStringLiteral("/api/v1/terminals/%1/components/%2/tasks").arg(urlPathSegment(terminalId), urlPathSegment(componentName)),
                                         taskData.toJson());
     o.queryParameters.emplace_back(QStringLiteral("sync"),
                                    sync ? std::optional<QString>(*sync ? QStringLiteral("true") : QStringLiteral("false")) : std::nullopt);

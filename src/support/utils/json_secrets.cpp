@@ -45,6 +45,17 @@ nlohmann::ordered_json masked(const nlohmann::ordered_json &json)
             out.push_back(masked(v));
         return out;
     }
+    if (json.is_string()) {
+        // A JSON body served without a JSON content type arrives as text and
+        // still carries its credential fields.
+        const std::string &text = json.get_ref<const std::string &>();
+        const auto first = text.find_first_not_of(" \t\r\n");
+        if (first != std::string::npos && (text[first] == '{' || text[first] == '[')) {
+            const auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+            if (!parsed.is_discarded())
+                return masked(parsed).dump();
+        }
+    }
     return json;
 }
 

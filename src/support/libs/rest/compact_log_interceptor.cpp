@@ -28,7 +28,9 @@ void tagged(LogLevel level, const QString &message)
 
 QString shownHeaderValue(const QString &name, const QString &value)
 {
-    if (!jsonsecrets::isSecretKey(name) && name.compare(QLatin1String("cookie"), Qt::CaseInsensitive) != 0)
+    if (name.compare(QLatin1String("cookie"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("set-cookie"), Qt::CaseInsensitive) == 0)
+        return QLatin1String(jsonsecrets::mask());
+    if (!jsonsecrets::isSecretKey(name) && !name.endsWith(QLatin1String("-authorization"), Qt::CaseInsensitive))
         return value;
     const int blank = value.indexOf(QLatin1Char(' '));
     // Keep the scheme ("Bearer") so the line still says what was sent.
@@ -108,10 +110,10 @@ QCoro::Task<> CompactLogInterceptor::onResponse(HttpResponse &r)
         delay.start(slowMs);
         co_await delay;
     }
+    // One multi-argument arg(): a URI keeps escapes such as %22, which a chained
+    // arg() would take for a placeholder.
     tagged(LogLevel::info, QStringLiteral("<= [%1] code[%2] headers[%3] data[%4]")
-                               .arg(target(o))
-                               .arg(r.statusCode)
-                               .arg(responseHeadersText(r.headers), responseDataText(r.data)));
+                               .arg(target(o), QString::number(r.statusCode), responseHeadersText(r.headers), responseDataText(r.data)));
 }
 
 QCoro::Task<std::optional<HttpResponse>> CompactLogInterceptor::onError(HttpClientError &error)
@@ -124,12 +126,9 @@ QCoro::Task<std::optional<HttpResponse>> CompactLogInterceptor::onError(HttpClie
                  .arg(target(o), requestHeadersText(o.headers), httpErrorTypeName(error.type()), text));
     } else {
         const HttpResponse &r = *error.response();
+        const QString code = QString::number(r.statusCode);
         logE(QStringLiteral("Request <= [%1] ERROR %2 headers[%3] [%4] code[%5] data[%6]")
-                 .arg(target(o))
-                 .arg(r.statusCode)
-                 .arg(requestHeadersText(o.headers), target(r.requestOptions))
-                 .arg(r.statusCode)
-                 .arg(responseDataText(r.data)));
+                 .arg(target(o), code, requestHeadersText(o.headers), target(r.requestOptions), code, responseDataText(r.data)));
     }
     co_return std::nullopt;
 }

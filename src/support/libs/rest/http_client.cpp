@@ -34,6 +34,8 @@ void removeHeader(HttpHeaders &headers, const QString &name)
     std::erase_if(headers, [&](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
+QString urlPathSegment(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+
 QUrl RequestOptions::uri() const
 {
     const bool absolute = path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"));

@@ -35,6 +35,10 @@ struct HttpTimeouts {
     std::chrono::milliseconds receive{30000};
 };
 
+// A value put into a request path as exactly one segment: "/", "?", "#", "%"
+// and ".." in a typed code or a stored id cannot reach another path or add a query.
+QString urlPathSegment(const QString &value);
+
 struct RequestOptions {
     QString method = QStringLiteral("GET");
     QString baseUrl;
