@@ -9,6 +9,8 @@
 
 #include <csignal>
 
+#include "support/child_process.h"
+
 namespace {
 QString randomText(int length, const QString &alphabet)
 {
@@ -154,6 +156,7 @@ bool DisplayProcess::start(const QString &home, const QString &settingsFile, con
     _process = std::make_unique<QProcess>();
     _process->setProcessEnvironment(env);
     _process->setProcessChannelMode(QProcess::MergedChannels);
+    endWithThisProcess(*_process);
     _process->start(executable(), args);
     if (!_process->waitForStarted(10000)) {
         if (error)

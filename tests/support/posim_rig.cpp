@@ -8,6 +8,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "support/child_process.h"
+
 nlohmann::ordered_json HttpAnswer::json() const
 {
     try {
@@ -54,6 +56,7 @@ HttpAnswer PosimRig::request(QNetworkAccessManager &nam, const QByteArray &metho
 PosimRig::PosimRig()
 {
     _process.setProcessChannelMode(QProcess::MergedChannels);
+    endWithThisProcess(_process);
     QObject::connect(&_process, &QProcess::readyRead, &_process, [this] { _output += _process.readAll(); });
 }
 
