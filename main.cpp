@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QQuickWindow>
@@ -10,6 +11,7 @@
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/platform/local_time_zone.h"
+#include "support/platform/quit_on_signal.h"
 #include "ui/app_shell.h"
 #include "ui/display_application.h"
 
@@ -37,6 +39,18 @@ void applyOperationsSwitches(AppShell &shell, const QElapsedTimer &sinceStart)
     });
     timer->start(every > 0 ? every : 5000);
 }
+// Dispose the services, but never let a hung broker hold the exit.
+void disposeServices()
+{
+    auto done = std::make_shared<bool>(false);
+    runDetached([](std::shared_ptr<bool> flag) -> QCoro::Task<> {
+        co_await App::dispose();
+        *flag = true;
+    }(done), QStringLiteral("App.dispose"));
+    const QDeadlineTimer deadline(3000);
+    while (!*done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -47,6 +61,7 @@ int main(int argc, char *argv[])
     DisplayApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Dalvi"));
     app.setApplicationName(QStringLiteral("dalvi-display"));
+    quitOnTerminationSignals();
 
     QStringList arguments = app.arguments();
     arguments.removeFirst();
@@ -59,6 +74,7 @@ int main(int argc, char *argv[])
         runDetached(App::start(std::make_shared<ConfigProduct>(), arguments, shell.hooks()), QStringLiteral("App.start"));
         status = app.exec();
     }
+    disposeServices();
     // Services are QObjects: they go before the application object.
     registry().clear();
     return status;

@@ -158,3 +158,15 @@ QCoro::Task<> App::start(std::shared_ptr<Config> config, QStringList arguments, 
     options.release = QStringLiteral("dalvi-display@") + QStringLiteral(DALVI_VERSION);
     co_await service<ErrorReporter>().start(options, hooks.runApp);
 }
+
+QCoro::Task<> App::dispose()
+{
+    if (registry().isRegistered<ServiceRabbit>()) {
+        auto stopping = service<ServiceRabbit>().onDispose();
+        co_await std::move(stopping);
+    }
+    if (registry().isRegistered<ServiceTerminals>())
+        service<ServiceTerminals>().onDispose();
+    if (registry().isRegistered<ServiceConnectionHealth>())
+        service<ServiceConnectionHealth>().onDispose();
+}

@@ -26,6 +26,10 @@ public:
     static QCoro::Task<> init(std::shared_ptr<Config> config, const AppShellHooks &hooks = {});
     static std::optional<PayloadData> tryParsePayloadData(const QStringList &arguments);
 
+    // At exit, before the registry is cleared: the consumer closes its broker
+    // client, the subscription timer stops, the health monitor writes its last summary.
+    static QCoro::Task<> dispose();
+
     // The payload given on the command line, when one was.
     static std::optional<PayloadData> &startPayloadData();
 };

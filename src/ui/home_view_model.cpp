@@ -103,7 +103,8 @@ QCoro::Task<> HomeViewModel::runCheckConfig()
         if (!self)
             co_return;
         if (failure) {
-            co_await failCheckConfig(QStringLiteral("Failed get new token"), failure);
+            logE(QStringLiteral("Failed get new token"), AnyError::of(failure).text);
+            co_await alertAndRetry(failure);
             co_return;
         }
     }
@@ -117,7 +118,8 @@ QCoro::Task<> HomeViewModel::runCheckConfig()
         if (!self)
             co_return;
         if (failure) {
-            co_await failCheckConfig(QStringLiteral("Failed connect to terminals"), failure);
+            logE(QStringLiteral("Failed connect to terminals"), AnyError::of(failure).text);
+            co_await alertAndRetry(failure);
             co_return;
         }
     }
@@ -127,14 +129,15 @@ QCoro::Task<> HomeViewModel::runCheckConfig()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && failure)
-        co_await failCheckConfig(QStringLiteral("Failed subscribe to updates"), failure);
+    if (self && failure) {
+        logE(QStringLiteral("Failed subscribe to updates"), AnyError::of(failure).text);
+        co_await alertAndRetry(failure);
+    }
 }
 
-QCoro::Task<> HomeViewModel::failCheckConfig(const QString &logText, std::exception_ptr error)
+QCoro::Task<> HomeViewModel::alertAndRetry(std::exception_ptr error)
 {
     const AnyError failure = AnyError::of(error);
-    logE(logText + QLatin1Char(' ') + failure.text);
     if (registry().isRegistered<ErrorReporter>())
         service<ErrorReporter>().captureException(failure, failure.stackTrace);
     DialogNavigator *navigator = dialogNavigator();

@@ -36,7 +36,8 @@ signals:
 private:
     QStringList buildContextLines() const;
     QCoro::Task<> runCheckConfig();
-    QCoro::Task<> failCheckConfig(const QString &logText, std::exception_ptr error);
+    // Reports a failed step, then offers the retry (or schedules it without a view).
+    QCoro::Task<> alertAndRetry(std::exception_ptr error);
 
     // Held so the bus outlives the subscription below, which is dropped first.
     std::shared_ptr<ToolsEventBus> _bus;

@@ -221,6 +221,9 @@ private slots:
         const Json before = _stack.posim().state();
         const std::string terminalId = before["displays"][0]["terminal_id"].get<std::string>();
         QVERIFY2(_stack.stopDisplay(), "the display did not end on Ctrl-C");
+        // Ctrl-C ends it cleanly: the consumer lets go of the broker and the last summary is written.
+        QVERIFY(_stack.display().find(QStringLiteral("Rabbit stopListen запрошен isConnected[true]")) >= 0);
+        QVERIFY(_stack.display().find(QStringLiteral("Сводка состояния подключения")) >= 0);
 
         const int mark = _stack.display().lineCount();
         QString error;
