@@ -249,12 +249,14 @@ private slots:
         QVERIFY(logged.size() > 1000);
         for (const QString &secret : _stack.secrets())
             QVERIFY2(!logged.contains(secret), qPrintable(QStringLiteral("a secret of %1 characters was logged").arg(secret.size())));
-        // PINs are four digits, which timestamps contain by chance: look where a PIN would be named.
-        for (const QString &line : logged.split(QLatin1Char('\n'))) {
-            if (!line.contains(QLatin1String("pin"), Qt::CaseInsensitive))
-                continue;
-            for (const QString &pin : std::as_const(_pins))
-                QVERIFY2(!line.contains(pin), qPrintable(line.left(200)));
+        // PINs are four digits, which times, ports and ids contain by chance:
+        // look for a PIN standing as a value (quoted, bracketed, after a colon,
+        // an equals sign or a pin key), not for the digits anywhere.
+        for (const QString &pin : std::as_const(_pins)) {
+            const QRegularExpression asValue(QStringLiteral(R"(("%1"|\[%1\]|[:=]\s*%1(?![0-9A-Za-z])|pin\W{0,4}%1(?![0-9A-Za-z])))").arg(pin),
+                                             QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch found = asValue.match(logged);
+            QVERIFY2(!found.hasMatch(), qPrintable(logged.mid(std::max<qsizetype>(0, found.capturedStart() - 120), 240)));
         }
     }
 };
