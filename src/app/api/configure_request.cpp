@@ -1,7 +1,9 @@
 #include "app/api/configure_request.h"
 
+#include "app/services/error_reporter.h"
 #include "app/services/service_auth.h"
 #include "support/di/service_registry.h"
+#include "support/libs/rest/compact_log_interceptor.h"
 
 void configureRequest(RequestOptions &options)
 {
@@ -10,4 +12,15 @@ void configureRequest(RequestOptions &options)
     const auto &auth = service<ServiceAuth>().authData();
     if (auth && !auth->accessToken.isEmpty())
         setHeader(options.headers, QStringLiteral("Authorization"), QStringLiteral("Bearer ") + auth->accessToken);
+}
+
+std::shared_ptr<HttpClient> makeRetryClient(const QString &baseUrl, HttpTimeouts timeouts)
+{
+    return HttpClientBuilder::instanceClient(
+        baseUrl,
+        [](HttpClient &c) {
+            c.interceptors().push_back(std::make_shared<CompactLogInterceptor>());
+            c.interceptors().push_back(std::make_shared<ErrorReporterHttpInterceptor>());
+        },
+        configureRequest, 1, timeouts);
 }

@@ -7,13 +7,7 @@
 
 TerminalsRestClient::TerminalsRestClient(const QString &baseUrl, HttpTimeouts timeouts)
 {
-    _retryClient = HttpClientBuilder::instanceClient(
-        baseUrl,
-        [](HttpClient &c) {
-            c.interceptors().push_back(std::make_shared<CompactLogInterceptor>());
-            c.interceptors().push_back(std::make_shared<ErrorReporterHttpInterceptor>());
-        },
-        configureRequest, 1, timeouts);
+    _retryClient = makeRetryClient(baseUrl, timeouts);
     _client = HttpClientBuilder::instanceClient(
         baseUrl,
         [retry = _retryClient](HttpClient &c) {
