@@ -66,6 +66,24 @@ void HomeViewModel::refresh()
     emit changed();
 }
 
+namespace {
+// The failure of one awaited step, null when it succeeded. Wrapped: a task
+// cannot carry a bare exception_ptr as its value.
+struct StepOutcome {
+    std::exception_ptr failure;
+};
+
+template <class T> QCoro::Task<StepOutcome> failureOf(QCoro::Task<T> step)
+{
+    try {
+        co_await std::move(step);
+    } catch (...) {
+        co_return StepOutcome{std::current_exception()};
+    }
+    co_return StepOutcome{};
+}
+} // namespace
+
 void HomeViewModel::checkConfig()
 {
     // A retry pressed while a check still runs would register the terminal twice.
@@ -93,44 +111,22 @@ QCoro::Task<> HomeViewModel::runCheckConfig()
         logI(QStringLiteral("Нет данных подключения: ждём код подключения"));
         co_return;
     }
-    if (!service<ServiceAuth>().isContainsToken()) {
-        std::exception_ptr failure;
-        try {
-            co_await service<ServiceAuth>().getNewToken(true);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        if (failure) {
-            logE(QStringLiteral("Failed get new token"), AnyError::of(failure).text);
-            co_await alertAndRetry(failure);
-            co_return;
-        }
-    }
-    {
-        std::exception_ptr failure;
-        try {
-            co_await service<ServiceTerminals>().sendConnect(false);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self)
-            co_return;
-        if (failure) {
-            logE(QStringLiteral("Failed connect to terminals"), AnyError::of(failure).text);
-            co_await alertAndRetry(failure);
-            co_return;
-        }
-    }
     std::exception_ptr failure;
-    try {
-        co_await service<ServiceTerminals>().sendSubscribe(false);
-    } catch (...) {
-        failure = std::current_exception();
+    QString failedText;
+    if (!service<ServiceAuth>().isContainsToken()) {
+        failure = (co_await failureOf(service<ServiceAuth>().getNewToken(true))).failure;
+        failedText = QStringLiteral("Failed get new token");
+    }
+    if (self && !failure) {
+        failure = (co_await failureOf(service<ServiceTerminals>().sendConnect(false))).failure;
+        failedText = QStringLiteral("Failed connect to terminals");
+    }
+    if (self && !failure) {
+        failure = (co_await failureOf(service<ServiceTerminals>().sendSubscribe(false))).failure;
+        failedText = QStringLiteral("Failed subscribe to updates");
     }
     if (self && failure) {
-        logE(QStringLiteral("Failed subscribe to updates"), AnyError::of(failure).text);
+        logE(failedText, AnyError::of(failure).text);
         co_await alertAndRetry(failure);
     }
 }
