@@ -1,7 +1,10 @@
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include "branding/services/service_varnel_build_config.h"
 #include "branding/services/service_varnel_design.h"
+#include "branding/tools/varnel_http.h"
 #include "support/branding_test_env.h"
 #include "support/task_wait.h"
 #include "support/local_tls_server.h"
@@ -86,6 +89,35 @@ private slots:
         for (const LocalRequest &r : _server->requests())
             QCOMPARE(r.authorization, r.path == configPath ? secret.toUtf8() : QByteArray());
         QVERIFY(!branding.env.logContains("test-token-123"));
+    }
+
+    // The time-out covers the whole request: a server that trickles one byte
+    // every 50 ms never lets a transfer time-out of 400 ms run out.
+    void tricklingAnswerEndsAtTheTimeOut()
+    {
+        QTcpServer trickler;
+        QVERIFY(trickler.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket *> sockets;
+        QTimer drip;
+        int sent = 0;
+        QObject::connect(&trickler, &QTcpServer::newConnection, [&] {
+            QTcpSocket *socket = trickler.nextPendingConnection();
+            sockets << socket;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n");
+            drip.start(50);
+        });
+        QObject::connect(&drip, &QTimer::timeout, [&] {
+            for (QTcpSocket *socket : sockets) {
+                if (socket->state() == QAbstractSocket::ConnectedState && sent < 100) {
+                    socket->write(" ");
+                    ++sent;
+                }
+            }
+        });
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/config").arg(trickler.serverPort()));
+        const VarnelHttpResponse response = waitTask(varnelGet(url, {}, 400));
+        QVERIFY2(!response.networkError.isEmpty(), qPrintable(QStringLiteral("status %1, %2 bytes").arg(response.status).arg(response.body.size())));
+        QVERIFY2(sent < 100, qPrintable(QString::number(sent)));
     }
 
     void httpAddressIsUpgradedToHttps()
