@@ -32,6 +32,9 @@ private slots:
         QTest::newRow("empty") << "";
         QTest::newRow("signed") << "-FF0000";
     }
+        QTest::newRow("0x prefix") << "0xFF112233";
+        QTest::newRow("0x prefix after #") << "#0xFF1122";
+        QTest::newRow("trailing blank") << "FF0000 ";
     void asColorRejects()
     {
         QFETCH(QString, text);
