@@ -470,8 +470,8 @@ void ServiceRabbit::onMessage(const AmqpMessage &message)
         }
 
         const QDateTime now = clock();
-        std::optional<QDateTime> prev = lastCreatedAt;
-        const std::optional<QDateTime> created = task.createdAt;
+        std::optional<PreciseDateTime> prev = lastCreatedAt;
+        const std::optional<PreciseDateTime> created = task.createdAt;
         if (prev && *prev > now.addSecs(300)) {
             logE(QStringLiteral("Сброс некорректного prevCreatedAt из будущего prevCreatedAt[%1] now[%2]")
                      .arg(dateTimeText(*prev), dateTimeText(now)));
@@ -485,8 +485,10 @@ void ServiceRabbit::onMessage(const AmqpMessage &message)
             return;
         }
         if (prev && created && *created < *prev) {
-            const qint64 deltaMs = created->msecsTo(*prev);
-            if (deltaMs > 10000) {
+            // Compared to the microsecond: 10.000999 s is more than 10 s.
+            const qint64 deltaUs = created->microsecondsTo(*prev);
+            const qint64 deltaMs = deltaUs / 1000;
+            if (deltaUs > 10'000'000) {
                 logI(QStringLiteral("Игнор старого сообщения. prevCreatedAt[%1] newCreatedAt[%2] deltaMs[%3]")
                          .arg(dateTimeText(*prev), dateTimeText(*created))
                          .arg(deltaMs));
