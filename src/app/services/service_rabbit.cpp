@@ -15,6 +15,7 @@
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/libs/rest/any_error.h"
+#include "support/libs/stack_trace.h"
 #include "support/utils/date_time_text.h"
 #include "support/utils/exception_text.h"
 #include "support/utils/identity_hash.h"
@@ -520,6 +521,7 @@ void ServiceRabbit::onMessage(const AmqpMessage &message)
              error.text);
         health().markRabbitDecodeError(error.text);
         if (registry().isRegistered<ErrorReporter>())
-            service<ErrorReporter>().captureException(error, error.stackTrace);
+            // A library's error carries no frames: those of this catch stand for it.
+            service<ErrorReporter>().captureException(error, error.hasStackTrace() ? error.stackTrace : currentStackTrace());
     }
 }

@@ -19,6 +19,7 @@
 #include "support/libs/logger/logger.h"
 #include "support/libs/rest/response_details.h"
 #include "support/tools/tools_flushbar.h"
+#include "support/libs/stack_trace.h"
 #include "support/tools/tools_progress_indicator.h"
 
 // One registered error handler. forCode none matches every status code.
@@ -114,7 +115,7 @@ protected:
     virtual Details catchInternalError(const AnyError &error, const QString &stackTrace)
     {
         const QString text = error.hasStackTrace()
-            ? QStringLiteral("\n\nException[\n%1\n]\n%2\n\n").arg(error.text, error.stackTrace)
+            ? QStringLiteral("\n\nException[\n%1\n]\n%2\n\n").arg(error.text, symbolizedStackTrace(error.stackTrace))
             : QStringLiteral("\n\nException[%1][\n%2\n]").arg(error.typeName, error.text);
         Q_UNUSED(stackTrace);
         if (Logger *logger = currentLogger())
@@ -173,7 +174,7 @@ private:
                 out = Details::success(std::move(*value));
             } catch (...) {
                 const AnyError error = AnyError::current();
-                out = catchInternalError(error, error.stackTrace);
+                out = catchInternalError(error, error.hasStackTrace() ? error.stackTrace : currentStackTrace());
             }
             co_return out;
         }
@@ -191,7 +192,7 @@ private:
             }
         } catch (...) {
             const AnyError error = AnyError::current();
-            out = catchInternalError(error, error.stackTrace);
+            out = catchInternalError(error, error.hasStackTrace() ? error.stackTrace : currentStackTrace());
         }
         co_return out;
     }
