@@ -8,6 +8,7 @@
 #include "app/services/service_auth.h"
 #include "app/services/service_connection_health.h"
 #include "app/services/service_device.h"
+#include "app/services/service_dish_images.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_rabbit.h"
@@ -55,9 +56,9 @@ QCoro::Task<> setupDI()
     });
     r.registerLazySingleton<ServiceVarnelDebug>([] { return std::make_shared<ServiceVarnelDebug>(); });
     r.registerLazySingleton<ServiceVarnelBaseUrl>([] { return std::make_shared<ServiceVarnelBaseUrl>(); });
-    // The image cache manager registers here once the image cache exists.
+    r.registerLazySingleton<ImageCache>([] { return std::make_shared<ImageCache>(service<Config>().imageCacheSettings()); });
     r.registerLazySingleton<ServiceAssets>([] { return std::make_shared<ServiceAssets>(); });
-    // ServiceDishImages registers here once dish images exist.
+    r.registerLazySingleton<ServiceDishImages>([] { return std::make_shared<ServiceDishImages>(); });
     r.registerLazySingleton<ServiceAuth>([] { return std::make_shared<ServiceAuth>(); });
     r.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
     r.registerLazySingleton<ServiceTerminals>([] { return std::make_shared<ServiceTerminals>(); });
@@ -115,7 +116,7 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config, const AppShellHooks &hoo
     service<ServiceAppContext>(); // the context holder exists before the first view asks for it
     service<ServiceConnectionHealth>().init();
     // ServiceVarnelDebug.setDebugEnabled(true) goes here.
-    // The shared image cache manager is installed here.
+    service<ImageCache>(); // the one cache every network picture of the program goes through
     co_return;
 }
 

@@ -13,6 +13,7 @@
 #include "support/tools/tools_flushbar.h"
 #include "support/tools/tools_navigator.h"
 #include "support/tools/tools_progress_indicator.h"
+#include "ui/cached_image_provider.h"
 #include "ui/design_model.h"
 #include "ui/home_view_model.h"
 #include "ui/scale_model.h"
@@ -64,6 +65,7 @@ QCoro::Task<> AppShell::run()
     if (!_engine)
         hooks().installViewErrorHandler();
     registerQmlObjects();
+    CachedImageProvider::install(_engine.get());
     _engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Dalvi/Main.qml")));
     if (_engine->rootObjects().isEmpty()) {
         logE(QStringLiteral("Главное окно не загружено"));

@@ -12,6 +12,9 @@ const std::vector<ConfigProduct::Setting> &ConfigProduct::settings()
         {"sentry_dsn", true},           {"log_store_url", false},      {"log_store_credential", true},
         {"default_settings_pin", true}, {"figma_token", true},         {"figma_api_url", false},
         {"config_backend_url", false},  {"config_backend_key", true},  {"site_url", false},
+        {"image_cache_memory_mb", false, true}, {"image_cache_disk_mb", false, true},
+        {"image_cache_max_age_days", false, true}, {"image_max_mb", false, true},
+        {"image_timeout_s", false, true},
     };
     return list;
 }
@@ -61,9 +64,32 @@ ConfigProduct::ConfigProduct(const QString &settingsPath)
     // Only names, never values: several of these are secrets.
     QStringList missing;
     for (const Setting &s : settings()) {
-        if (_values.value(QString::fromLatin1(s.key)).isEmpty())
+        if (!s.optional && _values.value(QString::fromLatin1(s.key)).isEmpty())
             missing << QString::fromLatin1(s.key);
     }
     if (!missing.isEmpty())
         _report << QStringLiteral("Не заданы настройки keys[%1]").arg(missing.join(QStringLiteral(", ")));
+}
+
+ImageCacheSettings ConfigProduct::imageCacheSettings() const
+{
+    ImageCacheSettings settings;
+    // A value that is missing, not a number or not positive keeps the default.
+    auto positive = [this](const char *key) -> std::optional<double> {
+        bool ok = false;
+        const double v = value(key).toDouble(&ok);
+        return ok && v > 0 ? std::optional<double>(v) : std::nullopt;
+    };
+    constexpr double mb = 1024.0 * 1024.0;
+    if (auto v = positive("image_cache_memory_mb"))
+        settings.memoryBytes = qint64(*v * mb);
+    if (auto v = positive("image_cache_disk_mb"))
+        settings.diskBytes = qint64(*v * mb);
+    if (auto v = positive("image_cache_max_age_days"))
+        settings.maxAge = std::chrono::seconds(qint64(*v * 24 * 3600));
+    if (auto v = positive("image_max_mb"))
+        settings.maxFileBytes = qint64(*v * mb);
+    if (auto v = positive("image_timeout_s"))
+        settings.timeout = std::chrono::milliseconds(qint64(*v * 1000));
+    return settings;
 }

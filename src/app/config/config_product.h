@@ -12,6 +12,7 @@ public:
     struct Setting {
         const char *key;
         bool secret;
+        bool optional = false; // has a default; not reported as missing
     };
     static const std::vector<Setting> &settings();
     static QString defaultSettingsPath();
@@ -37,6 +38,8 @@ public:
     QString configBackendUrl() const override { return value("config_backend_url"); }
     QString configBackendKey() const override { return value("config_backend_key"); }
     QString siteUrl() const override { return value("site_url"); }
+
+    ImageCacheSettings imageCacheSettings() const override;
 
     QStringList loadReport() const override { return _report; }
     QString settingsPath() const { return _path; }
