@@ -180,10 +180,12 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool is
     }
 
     const TaskResponse answer = *details.response;
+    // "result": null is no result, on the failure path as on the success path.
+    const bool hasResult = answer.result && !answer.result->is_null();
     logI(QStringLiteral("sendSubscribe[%1] ответ status[%2] elapsedMs[%3]").arg(source).arg(answer.status).arg(elapsed.elapsed()));
     if (answer.status != TaskResponse::statusCompleted) {
         std::optional<QString> message;
-        if (answer.result) {
+        if (hasResult) {
             const Json &result = *answer.result;
             if (result.is_object() && result.contains("message"))
                 message = valueText(result["message"]);
@@ -201,7 +203,7 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool is
     updateSubscribedAt();
     if (restartTimerOnSuccess)
         startSubscriptionTimer();
-    if (answer.result && !answer.result->is_null())
+    if (hasResult)
         applyContext(*answer.result, source);
     co_return answer;
 }
