@@ -7,7 +7,8 @@
 latency: the simulator publishes `updates` order contexts 100 ms apart; for
 each, the time from its creation on the simulator (the message's created_at,
 taken just before publishing) to the display's log line that applies it
-("Применяем app context ... orderId[lat-N]"). Prints p50, p90, p99 and max.
+("Применяем app context ... orderId[lat-N]"), and to the first frame swapped
+after it ("Контекст на экране"). Prints p50, p90, p99 and max of both.
 
 soak: the looping restaurant scenario for `minutes` of wall time (default 10),
 played `--speed` times faster (default: as fast as makes the run cover a day
@@ -191,20 +192,33 @@ def latency(base, work, log_path, count):
         if rec.get("kind") == "context" and str(rec.get("order_id", "")).startswith("lat-") and rec.get("created_at"):
             t = dt.datetime.strptime(rec["created_at"], "%Y-%m-%dT%H:%M:%S.%fZ").replace(tzinfo=dt.timezone.utc)
             created[rec["order_id"]] = t.timestamp()
-    applied = {}
+    applied, on_screen = {}, {}
     pattern = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+) .*Применяем app context .*orderId\[(lat-\d+)\]")
+    # The display notes the first frame swapped after each applied context.
+    frame = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+) .*Контекст на экране")
+    pending = None
     for line in read(log_path).splitlines():
         m = pattern.match(line)
         if m and m.group(2) not in applied:
             applied[m.group(2)] = dt.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S.%f").timestamp()  # local time
-    lat = sorted((applied[k] - created[k]) * 1000 for k in created if k in applied)
-    if not lat:
-        raise SystemExit("e2e_figures: no update was matched")
+            pending = m.group(2)
+            continue
+        f = frame.match(line)
+        if f and pending and pending not in on_screen:
+            on_screen[pending] = dt.datetime.strptime(f.group(1), "%Y-%m-%d %H:%M:%S.%f").timestamp()
+            pending = None
 
-    def pct(p):
-        return lat[min(len(lat) - 1, int(round(p / 100 * (len(lat) - 1))))]
-    print(f"e2e latency over {len(lat)} of {count} updates (publish -> applied), ms: "
-          f"p50 {pct(50):.1f}  p90 {pct(90):.1f}  p99 {pct(99):.1f}  max {lat[-1]:.1f}  mean {statistics.mean(lat):.1f}")
+    def report(label, times):
+        lat = sorted((times[k] - created[k]) * 1000 for k in created if k in times)
+        if not lat:
+            raise SystemExit(f"e2e_figures: no update was matched ({label})")
+
+        def pct(p):
+            return lat[min(len(lat) - 1, int(round(p / 100 * (len(lat) - 1))))]
+        print(f"e2e latency over {len(lat)} of {count} updates ({label}), ms: "
+              f"p50 {pct(50):.1f}  p90 {pct(90):.1f}  p99 {pct(99):.1f}  max {lat[-1]:.1f}  mean {statistics.mean(lat):.1f}")
+    report("publish -> applied", applied)
+    report("publish -> first frame on screen", on_screen)
 
 
 def build_probe():

@@ -15,6 +15,8 @@
 #include "support/tools/tools_progress_indicator.h"
 #include "ui/cached_image_provider.h"
 #include "ui/design_model.h"
+#include "ui/home/widget_idle_model.h"
+#include "ui/home/widget_slider_indicator.h"
 #include "ui/home_view_model.h"
 #include "ui/scale_model.h"
 #include "ui/screen_catalog.h"
@@ -58,6 +60,8 @@ void AppShell::registerQmlObjects()
     qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "Screens", _screens.get());
     qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "ProgressIndicator", &service<ToolsProgressIndicator>());
     qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "Flushbar", &service<ToolsFlushbar>());
+    qmlRegisterType<WidgetIdleModel>("Dalvi.Core", 1, 0, "WidgetIdleModel");
+    qmlRegisterType<WidgetSliderIndicatorModel>("Dalvi.Core", 1, 0, "SliderIndicatorModel");
 }
 
 QCoro::Task<> AppShell::run()
@@ -78,6 +82,8 @@ QCoro::Task<> AppShell::run()
     }
     connect(_window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame, Qt::SingleShotConnection);
     connect(this, &AppShell::firstFrame, _home.get(), &HomeViewModel::checkConfig, Qt::SingleShotConnection);
+    // What the guest sees: the first frame after each applied context is noted.
+    connect(_window, &QQuickWindow::frameSwapped, _home.get(), &HomeViewModel::noteFrameSwapped);
     if (_fullScreen && !_windowed) {
         // Without a window manager full screen alone keeps the old size.
         if (QScreen *screen = _window->screen())

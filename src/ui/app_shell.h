@@ -25,6 +25,7 @@ public:
     // Loads the root view and shows it; full screen unless windowed was asked for.
     QCoro::Task<> run();
     QQuickWindow *window() const { return _window; }
+    HomeViewModel *home() const { return _home.get(); }
     QQmlApplicationEngine *engine() const { return _engine.get(); }
     void setWindowed(bool windowed) { _windowed = windowed; }
 
