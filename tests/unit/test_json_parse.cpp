@@ -34,6 +34,15 @@ private slots:
         QTest::newRow("empty") << QByteArray("");
         QTest::newRow("not json") << QByteArray("not json");
         QTest::newRow("unterminated object") << QByteArray(R"({"a":[1,2)");
+    void integersBeyond64BitsKeepTheirDigits()
+    {
+        const Json parsed = parseJson(R"([123456789012345678901234567890, -18446744073709551616, 18446744073709551615, 1e30, 2.5])");
+        QCOMPARE(QString::fromStdString(parsed.dump()),
+                 QStringLiteral(R"(["123456789012345678901234567890","-18446744073709551616",18446744073709551615,1e+30,2.5])"));
+        QCOMPARE(QString::fromStdString(tryParseJson("123456789012345678901234567890")->dump()),
+                 QStringLiteral(R"("123456789012345678901234567890")"));
+    }
+
         QTest::newRow("trailing garbage") << QByteArray(R"({"a":1} x)");
         QTest::newRow("bad escape") << QByteArray(R"(["\x"])");
     }

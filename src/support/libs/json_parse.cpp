@@ -6,6 +6,18 @@
 namespace {
 
 // Collects the members of every open object and array, and builds the value
+bool isIntegerText(const std::string &text)
+{
+    const std::size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
+    if (first == text.size())
+        return false;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
 // only when it closes.
 class BottomUpBuilder {
 public:
@@ -15,7 +27,13 @@ public:
     bool boolean(bool value) { return put(Json(value)); }
     bool number_integer(Json::number_integer_t value) { return put(Json(value)); }
     bool number_unsigned(Json::number_unsigned_t value) { return put(Json(value)); }
-    bool number_float(Json::number_float_t value, const Json::string_t &) { return put(Json(value)); }
+    bool number_float(Json::number_float_t value, const Json::string_t &raw)
+    {
+        // An integer beyond 64 bits reaches here as a double, rounded: keep its digits instead.
+        if (isIntegerText(raw))
+            return put(Json(raw));
+        return put(Json(value));
+    }
     bool string(Json::string_t &value) { return put(Json(std::move(value))); }
     bool binary(Json::binary_t &value) { return put(Json::binary(std::move(value))); }
 
