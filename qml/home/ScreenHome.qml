@@ -1,6 +1,5 @@
 import QtQuick
 import Dalvi
-import Dalvi.Core
 
 // Temporary home screen: pairing state and the lines of the current context.
 Rectangle {
