@@ -1,6 +1,5 @@
 import QtQuick
 import Dalvi
-import Dalvi.Core
 
 // The only screen: the idle slideshow when no order is open, otherwise the
 // loyalty panel on the left and the order panel on the right, with the

@@ -10,10 +10,8 @@
 
 class QQmlApplicationEngine;
 
-class ScaleModel;
 class HomeViewModel;
-class DesignModel;
-class ScreenCatalog;
+class DialogHost;
 
 class AppShell : public QObject {
     Q_OBJECT
@@ -33,14 +31,13 @@ signals:
     void firstFrame();
 
 private:
-    void registerQmlObjects();
+    // The C++ objects the views' singletons stand for (the registry's, owned there).
+    void registerViewServices();
 
     std::unique_ptr<QQmlApplicationEngine> _engine;
     QPointer<QQuickWindow> _window;
-    std::unique_ptr<ScaleModel> _scale;
-    std::unique_ptr<HomeViewModel> _home;
-    std::unique_ptr<DesignModel> _design;
-    std::unique_ptr<ScreenCatalog> _screens;
+    std::shared_ptr<HomeViewModel> _home;
+    std::shared_ptr<DialogHost> _dialogs;
     bool _fullScreen = false;
     bool _windowed = false;
 };

@@ -249,8 +249,11 @@ QCoro::Task<> HomeViewModel::runCheckConfig()
     } done{self};
 
     if (!service<ServicePayloads>().rootPayload()) {
-        // Pairing by code belongs to the connect dialog.
+        // Pairing by code belongs to the connect dialog, which cannot be dismissed here.
         logI(QStringLiteral("Нет данных подключения: ждём код подключения"));
+        if (DialogNavigator *navigator = dialogNavigator(); navigator && navigator->hasCurrentView())
+            runDetached([](DialogNavigator *n) -> QCoro::Task<> { co_await n->showDialog(QStringLiteral("connect"), false); }(navigator),
+                        QStringLiteral("HomeViewModel.checkConfig"));
         co_return;
     }
     std::exception_ptr failure;
