@@ -170,6 +170,24 @@ private slots:
         QCOMPARE(AmqpService::reconnectAttempt, reconnects ? 1 : 0);
     }
 
+    // Texts filled into log lines and errors keep a "%1" of their own.
+    void percentSignsInTextsStay()
+    {
+        TestEnv env;
+        AmqpConnectionSettings settings = unreachable();
+        settings.host = QStringLiteral("::1%1"); // the loopback with its interface as scope
+        AmqpService service(settings);
+        AmqpService::reconnectDelay = std::chrono::seconds(30);
+        QStringList seen;
+        AmqpService::errorCallback = [&](const std::exception_ptr &e) { seen << exceptionTextOf(e); };
+        AmqpService::_handleError(AmqpService::_asException(QStringLiteral("queue %1 of %3 gone")));
+        const QString line = QStringLiteral(" [*] Исключение AMQP queue %1 of %3 gone идетПереподключение[false] оставшийсяБюджет[5]  ERROR: ");
+        QVERIFY2(amqpLines(env).join('\n').contains(line), qPrintable(amqpLines(env).join('\n')));
+        runDetached(service.connect());
+        QVERIFY(waitUntil([&] { return seen.size() >= 2; }, 10000));
+        QVERIFY2(seen[1].contains(QStringLiteral("could not connect to ::1%1:") + QString::number(settings.port) + QStringLiteral(" after 1 attempts: ")), qPrintable(seen[1]));
+    }
+
     void reconnectClosesThenReportsDisconnection()
     {
         TestEnv env;
