@@ -192,17 +192,19 @@ private slots:
     {
         TestEnv env;
         AmqpService service(unreachable());
-        AmqpService::reconnectDelay = std::chrono::seconds(30);
+        AmqpService::reconnectDelay = std::chrono::milliseconds(50);
         int disconnected = 0;
         AmqpService::disconnectedCallback = [&] {
             ++disconnected;
             throw std::runtime_error("callback failed");
         };
         AmqpService::_handleError(std::make_exception_ptr(AmqpException(AmqpErrorKind::connectionClosed, "x", 320)));
-        QVERIFY(waitUntil([&] { return disconnected == 1; }, 2000));
-        // The callback's failure escapes the reconnect but the next connect is still scheduled.
+        QVERIFY(waitUntil([&] { return disconnected >= 1; }, 2000));
+        // The callback's failure escapes the reconnect but the next connect still runs.
         QVERIFY(waitUntil([&] { return env.logContains(QStringLiteral("Unhandled error: callback failed")); }, 2000));
-        QVERIFY(AmqpService::isReconnecting);
+        const QString nextConnect
+            = QStringLiteral(" [*] AMQP запрошено подключение client[%1] reconnectAttempt[1] оставшийсяБюджет[4]").arg(identityHashText());
+        QVERIFY2(waitUntil([&] { return amqpLines(env).contains(nextConnect); }, 5000), qPrintable(amqpLines(env).join('\n')));
     }
 
 private:
