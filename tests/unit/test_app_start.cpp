@@ -4,7 +4,9 @@
 
 #include "app/app.h"
 #include "app/config/config_product.h"
+#include "app/services/service_auth.h"
 #include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
 #include "branding/app_builder_exception.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
@@ -107,6 +109,51 @@ private slots:
         QCOMPARE(stored["seconds_left"].get<int>(), 1);
         QCOMPARE(stored["payload"]["connection"]["terminal_id"].get<std::string>(), std::string("T-1"));
         QCOMPARE(stored.begin().key(), std::string("seconds_left"));
+    }
+
+    // A damaged or older-format stored record is logged by its key, removed, and start-up goes on
+    // as if it were absent; a payload on the command line still pairs the display.
+    void damagedStoredRecordIsDropped_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("arguments");
+        const QString payloads = ServicePayloads::keyPayload, auth = ServiceAuth::keyStorageAuthData,
+                      terminals = ServiceTerminals::keyStorage;
+        QTest::newRow("payload not JSON") << payloads << R"({"seconds_left":1,"payload":{"connection")" << QStringList();
+        QTest::newRow("payload of an older format") << payloads << R"({"seconds_left":1,"payload":{"connection":17}})"
+                                                    << QStringList();
+        QTest::newRow("payload damaged, one given on the command line") << payloads << "[]" << QStringList{payloadJson};
+        QTest::newRow("token not JSON") << auth << "{\"access_token\":\"tok-secret-1\",\"refresh_token\":\"tok-secret-2"
+                                        << QStringList();
+        QTest::newRow("token of a wrong type") << auth << R"({"access_token":"tok-secret-1","expires_in":"tok-secret-2"})"
+                                               << QStringList();
+        QTest::newRow("registration not JSON") << terminals << "nul" << QStringList();
+        QTest::newRow("registration of an older format") << terminals << R"({"rabbit_mq":"tok-secret-3"})" << QStringList();
+    }
+    void damagedStoredRecordIsDropped()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, arguments);
+        {
+            ScopedRegistry reg;
+            QCoro::waitFor(App::start(config(), {}));
+            service<ToolsStorage>().putString(key, stored);
+        }
+        for (int launch = 0; launch < 2; ++launch) {
+            ScopedRegistry reg;
+            QCoro::waitFor(App::start(config(), launch == 0 ? arguments : QStringList()));
+            const QString log = history().join('\n');
+            QCOMPARE(log.contains(QStringLiteral("Повреждённая запись хранилища удалена key[%1]").arg(key)), launch == 0);
+            QVERIFY2(!log.contains(QStringLiteral("tok-secret")), qPrintable(log));
+            QCOMPARE(service<ToolsStorage>().getStringNullable(key).has_value(),
+                     key == ServicePayloads::keyPayload && !arguments.isEmpty());
+            QCOMPARE(service<ServicePayloads>().rootPayload().has_value(), !arguments.isEmpty());
+            QVERIFY(!service<ServiceAuth>().isContainsToken());
+            QVERIFY(!service<ServiceTerminals>().connectData());
+            QVERIFY(!service<ServiceTerminals>().terminalId().isEmpty());
+        }
     }
 
     void startRunsTheInterfaceLast()
