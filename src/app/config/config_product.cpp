@@ -1,6 +1,9 @@
 #include "app/config/config_product.h"
 
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -69,6 +72,56 @@ ConfigProduct::ConfigProduct(const QString &settingsPath)
     }
     if (!missing.isEmpty())
         _report << QStringLiteral("Не заданы настройки keys[%1]").arg(missing.join(QStringLiteral(", ")));
+    validate();
+}
+
+std::optional<QString> ConfigProduct::normalizedBaseUrl(const QString &text)
+{
+    QString trimmed = text.trimmed();
+    while (trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (trimmed.isEmpty() || !url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery()
+        || url.hasFragment())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return trimmed;
+    // Plain http only where nothing leaves the machine (the simulator).
+    if (scheme == QLatin1String("http")) {
+        const QString host = url.host().toLower();
+        const QHostAddress address(host);
+        if (host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback()))
+            return trimmed;
+    }
+    return std::nullopt;
+}
+
+void ConfigProduct::validate()
+{
+    // Never the values: a URL may carry credentials, the PIN is a secret.
+    for (const char *key : {"auth_base_url", "payloads_base_url", "terminals_base_url"}) {
+        const QString name = QString::fromLatin1(key);
+        const QString text = _values.value(name);
+        if (text.isEmpty()) {
+            _report << QStringLiteral("Не задан адрес сервиса %1: запросы к этому сервису не выполняются").arg(name);
+            continue;
+        }
+        if (const auto url = normalizedBaseUrl(text)) {
+            _values.insert(name, *url);
+        } else {
+            _values.remove(name);
+            _report << QStringLiteral("Неверный адрес сервиса %1: нужен https-адрес без параметров "
+                                      "(http только для localhost и 127.0.0.1); запросы к этому сервису не выполняются")
+                           .arg(name);
+        }
+    }
+    const QString pin = _values.value(QStringLiteral("default_settings_pin"));
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!pin.isEmpty() && !fourDigits.match(pin).hasMatch()) {
+        _values.remove(QStringLiteral("default_settings_pin"));
+        _report << QStringLiteral("Настройка default_settings_pin не из 4 цифр и не применена");
+    }
 }
 
 ImageCacheSettings ConfigProduct::imageCacheSettings() const

@@ -1,5 +1,6 @@
 #pragma once
 #include <QHash>
+#include <optional>
 #include <vector>
 
 #include "app/config/config.h"
@@ -42,6 +43,8 @@ public:
     ImageCacheSettings imageCacheSettings() const override;
 
     QStringList loadReport() const override { return _report; }
+    // An https origin (or a plain http one on this machine), without its trailing "/"; none otherwise.
+    static std::optional<QString> normalizedBaseUrl(const QString &text);
     QString settingsPath() const { return _path; }
 
 private:
@@ -51,6 +54,8 @@ private:
         const QString v = value(key);
         return v.isEmpty() ? fallback : v;
     }
+
+    void validate();
 
     QString _path;
     QHash<QString, QString> _values;

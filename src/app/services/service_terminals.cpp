@@ -19,6 +19,7 @@
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
+#include "app/services/stored_record.h"
 #include "support/tools/tools_storage.h"
 #include "support/utils/dart_text.h"
 #include "support/utils/json_secrets.h"
@@ -42,8 +43,7 @@ ServiceTerminals::~ServiceTerminals() { onDispose(); }
 void ServiceTerminals::init()
 {
     auto &storage = service<ToolsStorage>();
-    if (const auto stored = storage.getStringNullable(keyStorage))
-        _connectData = ConnectResponse::fromJson(Json::parse(stored->toStdString()));
+    _connectData = readStoredRecord(keyStorage, [](const Json &json) { return ConnectResponse::fromJson(json); });
     _terminalId = storage.getStringNullable(keyTerminalId).value_or(QString());
     if (_terminalId.isEmpty()) {
         _terminalId = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -31,10 +32,22 @@ QString logLevelLabel(LogLevel level)
 
 QString SupportPrinter::formatTime(const QDateTime &time, int microsecond)
 {
-    QString text = time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    if (microsecond != 0)
-        text += QStringLiteral("%1").arg(microsecond, 3, 10, QLatin1Char('0'));
-    return text;
+    // Every line carries a time stamp, and its date and time to the second change
+    // once a second: that part is formatted once and kept, the fraction written each time.
+    thread_local qint64 keptSecond = std::numeric_limits<qint64>::min();
+    thread_local Qt::TimeSpec keptSpec = Qt::LocalTime;
+    thread_local QString keptPrefix;
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (second != keptSecond || time.timeSpec() != keptSpec) {
+        keptPrefix = time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."));
+        keptSecond = second;
+        keptSpec = time.timeSpec();
+    }
+    char fraction[8];
+    const int n = microsecond != 0 ? std::snprintf(fraction, sizeof fraction, "%03d%03d", int(ms - second * 1000), microsecond)
+                                   : std::snprintf(fraction, sizeof fraction, "%03d", int(ms - second * 1000));
+    return keptPrefix + QLatin1String(fraction, n);
 }
 
 QStringList SupportPrinter::log(const LogRecord &record) const

@@ -16,10 +16,11 @@
 #include "support/async/completer.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
+#include "support/libs/configuration_error.h"
 #include "support/libs/logger/logger.h"
 #include "support/libs/rest/response_details.h"
-#include "support/tools/tools_flushbar.h"
 #include "support/libs/stack_trace.h"
+#include "support/tools/tools_flushbar.h"
 #include "support/tools/tools_progress_indicator.h"
 
 // One registered error handler. forCode none matches every status code.
@@ -187,6 +188,10 @@ private:
                 out = Details::api(e);
             } catch (const HttpClientError &e) {
                 out = e.hasResponse() ? catchErrorApiHttpException(e) : catchErrorNetwork(AnyError::current());
+            } catch (const ConfigurationError &) {
+                // Not a connection problem: no request could be sent.
+                const AnyError error = AnyError::current();
+                out = catchInternalError(error, error.stackTrace);
             } catch (...) {
                 out = catchErrorNetwork(AnyError::current());
             }
