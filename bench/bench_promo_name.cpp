@@ -1,7 +1,8 @@
 // Laying out and fitting one promotion name, as the card does on every layout
 // pass: the simulator scenario's names and 200 generated ones, in each preset,
 // in a card-sized space at 1920x1080. Reports the median and 95th percentile
-// of one name's time and the layout passes the binary search makes.
+// of one name's time (wall clock, and this thread's processor time, which a
+// loaded machine does not inflate) and the layout passes the binary search makes.
 #include <QFile>
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <qcoro/qcorotask.h>
 
@@ -98,6 +100,14 @@ struct Registry {
     }
 };
 
+// The time this thread ran, so a loaded machine's waiting is not counted.
+double threadMicros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
 double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
@@ -119,17 +129,19 @@ static void BM_fitPromotionName(benchmark::State &state)
     // The card's name area at 1920x1080: about 470 by 300 pixels.
     const QSizeF space(470, 300);
 
-    std::vector<double> micros;
+    std::vector<double> micros, cpuMicros;
     std::vector<double> passes;
     qsizetype i = 0;
     for (auto _ : state) {
         const QString &name = names[i++ % names.size()];
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadMicros();
         NameLayoutInput in = WidgetPromoName::inputFor(name, limit);
         in.space = space;
         FittedNameLayout layout;
         layout.update(in);
         benchmark::DoNotOptimize(layout.pixelSize());
+        cpuMicros.push_back(threadMicros() - cpuStart);
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         passes.push_back(layout.layoutPasses());
     }
@@ -137,6 +149,8 @@ static void BM_fitPromotionName(benchmark::State &state)
     state.counters["scenario_names"] = double(fromScenario);
     state.counters["median_us"] = percentile(micros, 0.5);
     state.counters["p95_us"] = percentile(micros, 0.95);
+    state.counters["cpu_median_us"] = percentile(cpuMicros, 0.5);
+    state.counters["cpu_p95_us"] = percentile(cpuMicros, 0.95);
     state.counters["passes_median"] = percentile(passes, 0.5);
     state.counters["passes_max"] = percentile(passes, 1.0);
     double sum = 0;
