@@ -61,12 +61,33 @@ QStringList SupportPrinter::log(const LogRecord &record) const
 
 // ---- in-memory history ----
 
+namespace {
+qsizetype recordChars(const OutputRecord &r)
+{
+    qsizetype n = r.record.message.size() + r.record.error.size();
+    for (const QString &line : r.lines)
+        n += line.size();
+    return n;
+}
+} // namespace
+
 void LimitedConsoleOutput::output(const OutputRecord &record)
 {
     _events.push_back(record);
+    _chars += recordChars(record);
     if (int(_events.size()) > maximum) {
         const auto keep = size_t(maximum * (1 - cutFraction));
-        _events.erase(_events.begin(), _events.end() - keep);
+        while (_events.size() > keep) {
+            _chars -= recordChars(_events.front());
+            _events.pop_front();
+        }
+    }
+    if (_chars > maximumChars) {
+        const auto keep = qsizetype(maximumChars * (1 - cutFraction));
+        while (_chars > keep && _events.size() > 1) {
+            _chars -= recordChars(_events.front());
+            _events.pop_front();
+        }
     }
 }
 
