@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
@@ -14,8 +15,23 @@ QCoro::Task<VarnelHttpResponse> varnelGet(QUrl url, QList<QPair<QByteArray, QByt
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     std::unique_ptr<QNetworkReply> reply(client.get(request));
+    // The transfer time-out only notices silence: a server that trickles a byte
+    // now and then would hold start-up for ever. This limits the whole request.
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, reply.get(), [&timedOut, r = reply.get()] {
+        timedOut = true;
+        r->abort();
+    });
+    limit.start(timeoutMs);
     co_await reply.get();
+    limit.stop();
     VarnelHttpResponse response;
+    if (timedOut) {
+        response.networkError = QStringLiteral("no complete answer within %1 ms").arg(timeoutMs);
+        co_return response;
+    }
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     response.body = reply->readAll();
