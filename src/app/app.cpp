@@ -22,6 +22,7 @@
 #include "support/app/setup_support_di.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
+#include "support/libs/figma/tools_figma.h"
 #include "support/libs/logger/logger.h"
 #include "support/libs/translator/translate.h"
 #include "support/tools/tools_device.h"
@@ -107,7 +108,7 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config, const AppShellHooks &hoo
     co_await service<Translate>().init();
     co_await service<ServiceVarnelBuildConfig>().init();
     co_await service<ServiceAssets>().init(); // reads the build configuration loaded above
-    // ToolsFigma.init() goes here (design overlay).
+    service<ToolsFigma>().init(config->figmaToken(), config->figmaApiUrl());
     service<ServiceAuth>().init();
     service<ServiceDevice>().init();
     co_await service<ServiceDevice>().getDeviceName();
@@ -115,7 +116,7 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config, const AppShellHooks &hoo
     service<ServiceTerminals>().init();
     service<ServiceAppContext>(); // the context holder exists before the first view asks for it
     service<ServiceConnectionHealth>().init();
-    // ServiceVarnelDebug.setDebugEnabled(true) goes here.
+    service<ServiceVarnelDebug>().enableAtStartup(); // the home screen switches it off again
     service<ImageCache>(); // the one cache every network picture of the program goes through
     co_return;
 }

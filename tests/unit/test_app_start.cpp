@@ -8,6 +8,7 @@
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
 #include "branding/app_builder_exception.h"
+#include "branding/services/service_varnel_debug.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/libs/json_decode.h"
@@ -172,6 +173,33 @@ private slots:
         };
         QCoro::waitFor(App::start(config(), {}, hooks));
         QCOMPARE(order, (QStringList{"view errors", "full screen after storage", "run"}));
+    }
+
+    void debugSwitchedOnLastInInit()
+    {
+        ScopedRegistry reg;
+        bool guardedEarlier = false;
+        bool enabledWhenRunning = false;
+        AppShellHooks hooks;
+        hooks.enterFullScreen = [&]() -> QCoro::Task<> {
+            // A flag stored by an earlier run does not count while start-up holds the guard.
+            service<ToolsStorage>().putBool(ServiceVarnelDebug::keyDebugEnabled, true);
+            guardedEarlier = !service<ServiceVarnelDebug>().isDebugEnabled();
+            service<ToolsStorage>().putBool(ServiceVarnelDebug::keyDebugEnabled, false);
+            co_return;
+        };
+        hooks.runApp = [&]() -> QCoro::Task<> {
+            enabledWhenRunning = service<ServiceVarnelDebug>().isDebugEnabled();
+            co_return;
+        };
+        QCoro::waitFor(App::start(config(), {}, hooks));
+        QVERIFY(guardedEarlier);
+        QVERIFY(enabledWhenRunning);
+        QVERIFY(!service<ServiceVarnelDebug>().isStartupGuard);
+        QVERIFY(service<ToolsStorage>().getBool(ServiceVarnelDebug::keyDebugEnabled));
+        // The home screen switches it off again.
+        service<ServiceVarnelDebug>().setDebugEnabled(false);
+        QVERIFY(!service<ServiceVarnelDebug>().isDebugEnabled());
     }
 
     void escapedAsyncErrorIsLoggedAndTheLoopGoesOn()

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "support/di/service_registry.h"
+#include "support/libs/figma/tools_figma.h"
 #include "support/libs/translator/translator_service.h"
 #include "support/tools/tools_device.h"
 #include "support/tools/tools_event_bus.h"
@@ -22,7 +23,7 @@ QCoro::Task<> setupSupportDI(std::vector<std::shared_ptr<LogOutput>> additionalL
     r.registerLazySingleton<ToolsNavigator>([] { return std::make_shared<ToolsNavigator>(); });
     r.registerLazySingleton<ToolsDevice>([] { return std::make_shared<ToolsDevice>(); });
     r.registerLazySingleton<ToolsMapper>([] { return std::make_shared<ToolsMapper>(); });
-    // ToolsFigma (design overlay) registers here once it exists.
+    r.registerLazySingleton<ToolsFigma>([] { return std::make_shared<ToolsFigma>(); });
     r.registerLazySingleton<ToolsEventBus>([] { return std::make_shared<ToolsEventBus>(); });
     r.registerLazySingleton<TranslatorService>([] { return std::make_shared<TranslatorService>(); });
     r.registerLazySingleton<ToolsProgressIndicator>([] { return std::make_shared<ToolsProgressIndicator>(); });
