@@ -65,8 +65,10 @@ QCoro::Task<> load(QPointer<CachedImageResponse> response, CachedImageProvider::
             image = (co_await service<ServiceDishImages>().getImageFile(address)).image;
         else
             image = co_await service<ImageCache>().getImage(address);
-        if (requested.width() > 0 || requested.height() > 0)
-            image = co_await onWorker([image, requested] { return fitted(image, requested); });
+        if (requested.width() > 0 || requested.height() > 0) {
+            QFuture<QImage> scaling = onWorker([image, requested] { return fitted(image, requested); });
+            image = co_await scaling;
+        }
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
         image = QImage();

@@ -1,15 +1,19 @@
 #pragma once
-// Runs a function on the shared thread pool and awaits its result on the
-// calling thread's loop, so heavy work (decoding, file reads) never holds a frame.
+// Runs a function on the shared thread pool; `co_await onWorker(...)` gives its
+// result (or rethrows its failure) back on the calling thread's loop, so heavy
+// work (decoding, file reads and writes) never holds a frame. A plain function,
+// not a coroutine: the callable must never be a coroutine parameter (GCC 12
+// destroys such a lambda parameter twice).
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
 #include <exception>
+#include <memory>
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorotask.h>
 #include <type_traits>
+#include <utility>
 
-template <class F> auto onWorker(F fn) -> QCoro::Task<std::invoke_result_t<F>>
+template <class F> QFuture<std::invoke_result_t<F>> onWorker(F fn)
 {
     using T = std::invoke_result_t<F>;
     auto promise = std::make_shared<QPromise<T>>();
@@ -26,11 +30,5 @@ template <class F> auto onWorker(F fn) -> QCoro::Task<std::invoke_result_t<F>>
         }
         promise->finish();
     });
-    if constexpr (std::is_void_v<T>) {
-        co_await future;
-        future.waitForFinished(); // finished already; rethrows a stored exception
-    } else {
-        co_await future;
-        co_return future.result(); // rethrows a stored exception
-    }
+    return future;
 }

@@ -251,12 +251,14 @@ QCoro::Task<CachedFile> ImageCache::fetch(QString url, ImageRequestHeaders heade
     const QString name = fileName(url);
     const QString path = _folder + QLatin1Char('/') + name;
     const QString folder = _folder;
-    co_await onWorker([path, folder, body] {
+    // Started in a statement of its own: GCC 12 destroys temporaries of a co_await expression twice.
+    QFuture<void> writing = onWorker([path, folder, body] {
         QDir().mkpath(folder);
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit())
             throw ImageLoadError("Cannot write the picture cache file " + path.toStdString());
     });
+    co_await writing;
     if (_disk.contains(name))
         _diskTotal -= _disk.value(name).size;
     _disk.insert(name, DiskEntry{body.size(), now(), ++_useCounter});
@@ -283,12 +285,13 @@ QCoro::Task<QImage> ImageCache::getImage(const QString &url, const ImageRequestH
         const CachedFile file = co_await getSingleFile(url, headers);
         const qint64 limit = _settings.maxDecodedBytes;
         try {
-            image = co_await onWorker([path = file.path, limit] {
+            QFuture<QImage> decoding = onWorker([path = file.path, limit] {
                 QFile in(path);
                 if (!in.open(QIODevice::ReadOnly))
                     throw ImageLoadError("Cannot read the picture cache file " + path.toStdString());
                 return decode(in.readAll(), limit);
             });
+            image = co_await decoding;
         } catch (const ImageLoadError &) {
             // A file that does not decode is of no use next time either.
             removeFile(QFileInfo(file.path).fileName());
