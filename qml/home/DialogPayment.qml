@@ -1,6 +1,5 @@
 import QtQuick
 import Dalvi
-import Dalvi.Core
 
 // The payment panel over the home screen: the request to pay with a progress
 // indicator, then the confirmation with a check mark and the points earned.

@@ -1,6 +1,5 @@
 import QtQuick
 import Dalvi
-import Dalvi.Core
 
 // The idle slideshow: the greeting images, one per page, endlessly, moving on
 // every 6 seconds, with the page indicator at the bottom.

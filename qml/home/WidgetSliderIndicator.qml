@@ -1,6 +1,5 @@
 import QtQuick
 import Dalvi
-import Dalvi.Core
 
 // The page indicator: nothing for one page, dots up to five pages, "3 / 12" from six on.
 Item {

@@ -1,5 +1,5 @@
 import QtQuick
-import Dalvi.Core
+import Dalvi
 
 // A number that shows its first value at once and counts from the value it
 // showed to each new one over 2 seconds.

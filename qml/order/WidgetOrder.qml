@@ -1,6 +1,5 @@
 import QtQuick
 import Dalvi
-import Dalvi.Core
 
 // The right half of the order layout: the title bar with the hidden service
 // buttons, the order lines, the loyalty cards and the summary.

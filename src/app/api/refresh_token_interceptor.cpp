@@ -114,7 +114,7 @@ QCoro::Task<std::optional<HttpResponse>> RefreshTokenInterceptor::handle(HttpCli
     if (httpFailure && !httpFailure->hasResponse())
         _reporter.onError(error);
     else
-        service<ErrorReporter>().captureException(failure, currentStackTrace());
+        service<ErrorReporter>().captureException(failure, capturedStackLines());
     if (const auto *api = failure.as<RequestException>()) {
         const int status = api->statusCode();
         if (status == 401 || status == 404 || status == 422)

@@ -571,6 +571,6 @@ void ServiceRabbit::onMessage(const AmqpMessage &message)
         health().markRabbitDecodeError(error.text);
         if (registry().isRegistered<ErrorReporter>())
             // A library's error carries no frames: those of this catch stand for it.
-            service<ErrorReporter>().captureException(error, error.hasStackTrace() ? error.stackTrace : currentStackTrace());
+            service<ErrorReporter>().captureException(error, error.hasStackTrace() ? error.stackTrace : capturedStackLines());
     }
 }

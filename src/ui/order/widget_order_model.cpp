@@ -2,6 +2,7 @@
 
 #include "branding/services/service_varnel_design.h"
 #include "branding/translate/app_translates.h"
+#include "support/di/service_registry.h"
 #include "support/tools/tools_mapper.h"
 #include "ui/home/view_look.h"
 
@@ -78,7 +79,8 @@ void WidgetOrderModel::update(const std::optional<AppContext> &context)
 
 void WidgetOrderModel::restyle(const std::optional<AppContext> &context)
 {
-    const QVariantMap look = buildLook();
+    // A model made before the design exists (a check run without views) styles itself at the first design update.
+    const QVariantMap look = registry().isRegistered<ServiceVarnelDesign>() ? buildLook() : QVariantMap();
     if (assign(_look, look))
         emit lookChanged();
     // Capitals may have been switched: labels are rebuilt, unchanged ones emit nothing.
