@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "app/services/service_display_scale.h"
+#include "app/services/service_log_sender.h"
 #include "branding/services/service_varnel_design.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
@@ -47,6 +48,7 @@ AppShellHooks AppShell::hooks()
 void AppShell::registerQmlObjects()
 {
     _scale = std::make_unique<ScaleModel>(service<ServiceDisplayScale>());
+    service<ServiceLogSender>().init(); // log shipping starts with the home screen
     _home = std::make_unique<HomeViewModel>();
     _design = std::make_unique<DesignModel>(service<ServiceVarnelDesign>());
     _screens = std::make_unique<ScreenCatalog>();
