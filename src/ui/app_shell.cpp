@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "app/services/service_display_scale.h"
+#include "app/services/service_log_sender.h"
 #include "branding/services/service_varnel_design.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
@@ -54,6 +55,8 @@ void AppShell::registerViewServices()
         DialogHost::registerIn(registry());
     _dialogs = registry().get<DialogHost>();
     ServiceMenu::registerDialogs(*_dialogs);
+    if (registry().isRegistered<ServiceLogSender>())
+        service<ServiceLogSender>().init(); // log shipping starts with the home screen
     if (!registry().isRegistered<HomeViewModel>())
         registry().registerSingleton<HomeViewModel>(std::make_shared<HomeViewModel>());
     _home = registry().get<HomeViewModel>();
