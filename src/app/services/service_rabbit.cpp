@@ -228,6 +228,13 @@ QCoro::Task<> ServiceRabbit::onConnected()
     }
 
     const QString queueName = service<ServiceTerminals>().terminalId() + QLatin1Char('-') + _componentKey();
+    // How this call's set-up ended, for a second connected callback that waits on it;
+    // a set-up left half-way (the service went away) counts as failed.
+    AsyncCompleter<> setUpOutcome;
+    struct Settle {
+        AsyncCompleter<> outcome;
+        ~Settle() { outcome.completeError(std::make_exception_ptr(PlainException(QStringLiteral("Rabbit set-up stopped")))); }
+    } settle{setUpOutcome};
     try {
         std::shared_ptr<AmqpChannel> channel = AmqpService::channel;
         if (!channel) {
@@ -243,6 +250,12 @@ QCoro::Task<> ServiceRabbit::onConnected()
             // earlier start connects again) finds this channel taken by our own set-up:
             // the broker closes the connection when a consumer tag is reused on a channel.
             logI(QStringLiteral("onConsumer Channel %1 queue %2 уже слушается").arg(hashText(channel.get()), queueName));
+            if (_isSettingUp && _setUpOutcome) {
+                // Succeeding here would report a start whose passive declare may still fail.
+                AsyncCompleter<> running = *_setUpOutcome;
+                co_await running;
+                co_return;
+            }
             if (!_isSettingUp && isContextResyncRequired) {
                 isContextResyncRequired = false;
                 runDetached(_resyncContextAfterReconnect(), QStringLiteral("ServiceRabbit._resyncContextAfterReconnect"));
@@ -251,12 +264,15 @@ QCoro::Task<> ServiceRabbit::onConnected()
         }
         _setUpChannel = channel;
         _isSettingUp = true;
+        _setUpOutcome = setUpOutcome;
         struct SettingUp {
             QPointer<ServiceRabbit> owner;
             ~SettingUp()
             {
-                if (owner)
+                if (owner) {
                     owner->_isSettingUp = false;
+                    owner->_setUpOutcome.reset();
+                }
             }
         } settingUp{self};
         // Passive: the queue is made on the broker's side; a missing one fails the set-up.
@@ -290,6 +306,7 @@ QCoro::Task<> ServiceRabbit::onConnected()
             });
 
         hasListenedOnce = true;
+        setUpOutcome.complete();
         if (resync) {
             isContextResyncRequired = false;
             runDetached(_resyncContextAfterReconnect(), QStringLiteral("ServiceRabbit._resyncContextAfterReconnect"));
