@@ -11,6 +11,7 @@
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 
+#include "support/async/on_worker.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/libs/stack_trace.h"
@@ -126,6 +127,21 @@ void ErrorReporter::addBreadcrumb(const QString &category, const QString &messag
         _breadcrumbs.pop_front();
 }
 
+namespace {
+// The debug-information reader keeps its state per thread: one thread that
+// lives as long as the program reads it once.
+QThreadPool &symbolizingThread()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+} // namespace
+
 Json ErrorReporter::framesFromStackTrace(const QString &stackTrace)
 {
     static const QRegularExpression frame(QStringLiteral(R"(^(?:#\d+\s+)?(.+?)\s+\((.+):(\d+)(?::\d+)?\)$)"));
@@ -181,6 +197,7 @@ QString ErrorReporter::captureEvent(ReportEvent report)
         return QString();
     const QString id = newEventId();
     Json event = eventBase(id);
+    std::vector<std::pair<std::size_t, QString>> rawStacks;
     event["level"] = report.level.toStdString();
     if (!report.message.isEmpty())
         event["message"] = Json{{"formatted", report.message.toStdString()}};
@@ -191,9 +208,8 @@ QString ErrorReporter::captureEvent(ReportEvent report)
             if (!e.mechanismDescription.isEmpty())
                 mechanism["description"] = e.mechanismDescription.toStdString();
             Json value{{"type", e.type.toStdString()}, {"value", e.value.toStdString()}, {"mechanism", mechanism}};
-            const Json frames = framesFromStackTrace(e.stackTrace);
-            if (!frames.empty())
-                value["stacktrace"] = Json{{"frames", frames}};
+            if (!e.stackTrace.isEmpty())
+                rawStacks.emplace_back(values.size(), e.stackTrace);
             values.push_back(std::move(value));
         }
         event["exception"] = Json{{"values", values}};
@@ -216,17 +232,17 @@ QString ErrorReporter::captureEvent(ReportEvent report)
             values.push_back(b);
         event["breadcrumbs"] = Json{{"values", values}};
     }
-    return enqueue(std::move(event));
+    return enqueue(Envelope{id, std::move(event), std::move(rawStacks)});
 }
 
-QString ErrorReporter::enqueue(Json event)
+QString ErrorReporter::enqueue(Envelope envelope)
 {
-    const QString id = QString::fromStdString(event["event_id"].get<std::string>());
+    const QString id = envelope.eventId;
     if (int(_queue.size()) >= _options.maxQueue) {
         logW(QStringLiteral("Очередь отчётов об ошибках заполнена, отчёт отброшен id[%1]").arg(id));
         return QString();
     }
-    _queue.push_back(Envelope{id, std::move(event)});
+    _queue.push_back(std::move(envelope));
     if (!_pumping) {
         QCoro::Task<> running = pump();
         Q_UNUSED(running); // sends in the background
@@ -316,6 +332,26 @@ QCoro::Task<> ErrorReporter::pump()
             continue;
         }
         _sending = true;
+        if (!envelope.rawStacks.empty()) {
+            // Reading debug information takes up to a second the first time: never on the main loop.
+            std::vector<std::pair<std::size_t, QString>> stacks = std::move(envelope.rawStacks);
+            envelope.rawStacks.clear();
+            QFuture<std::vector<Json>> symbolizing = onWorker(
+                [stacks] {
+                    std::vector<Json> frames;
+                    for (const auto &[index, trace] : stacks)
+                        frames.push_back(framesFromStackTrace(trace));
+                    return frames;
+                },
+                &symbolizingThread());
+            const std::vector<Json> frames = co_await std::move(symbolizing);
+            if (!self)
+                co_return;
+            Json &values = envelope.event["exception"]["values"];
+            for (std::size_t i = 0; i < stacks.size(); ++i)
+                if (!frames[i].empty())
+                    values[stacks[i].first]["stacktrace"] = Json{{"frames", frames[i]}};
+        }
         const QByteArray bytes = serialize(envelope); // sent_at is written once, retries send the same bytes
         int status = 0;
         int attempts = 0;

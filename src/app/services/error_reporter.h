@@ -106,9 +106,12 @@ private:
     struct Envelope {
         QString eventId;
         Json event;
+        // Raw stack traces of exception values, by index, turned into frames
+        // off the main loop just before the envelope is first sent.
+        std::vector<std::pair<std::size_t, QString>> rawStacks;
     };
     Json eventBase(const QString &eventId) const;
-    QString enqueue(Json event);
+    QString enqueue(Envelope envelope);
     QCoro::Task<> pump();
     QByteArray serialize(const Envelope &envelope) const;
     void applyRateLimits(int status, const HttpHeaders &headers);

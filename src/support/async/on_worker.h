@@ -3,7 +3,8 @@
 // result (or rethrows its failure) back on the calling thread's loop, so heavy
 // work (decoding, file reads and writes) never holds a frame. A plain function,
 // not a coroutine: the callable must never be a coroutine parameter (GCC 12
-// destroys such a lambda parameter twice).
+// destroys such a lambda parameter twice). A pool of its own keeps work that
+// holds per-thread state on threads that live on.
 #include <QFuture>
 #include <QPromise>
 #include <QThreadPool>
@@ -13,13 +14,13 @@
 #include <type_traits>
 #include <utility>
 
-template <class F> QFuture<std::invoke_result_t<F>> onWorker(F fn)
+template <class F> QFuture<std::invoke_result_t<F>> onWorker(F fn, QThreadPool *pool = QThreadPool::globalInstance())
 {
     using T = std::invoke_result_t<F>;
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, fn = std::move(fn)]() mutable {
+    pool->start([promise, fn = std::move(fn)]() mutable {
         try {
             if constexpr (std::is_void_v<T>)
                 fn();
