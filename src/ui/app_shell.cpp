@@ -1,6 +1,8 @@
 #include "ui/app_shell.h"
 
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <cstdio>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QScreen>
@@ -35,8 +37,13 @@ AppShellHooks AppShell::hooks()
         _engine = std::make_unique<QQmlApplicationEngine>();
         prepareViewEngine(*_engine);
         connect(_engine.get(), &QQmlEngine::warnings, this, [](const QList<QQmlError> &warnings) {
-            for (const QQmlError &w : warnings)
+            // The console gets the toolkit's own form first, unless its "qml" category is off.
+            static const QLoggingCategory qmlCategory("qml");
+            for (const QQmlError &w : warnings) {
+                if (qmlCategory.isWarningEnabled())
+                    std::fprintf(stderr, "%s\n", qPrintable(w.toString()));
                 logUnhandledError(w.description(), w.url().toString() + QLatin1Char(':') + QString::number(w.line()));
+            }
         });
         // Keep the engine's warnings out of the console: they are logged above.
         _engine->setOutputWarningsToStandardError(false);
@@ -60,6 +67,9 @@ void AppShell::registerViewServices()
     if (!registry().isRegistered<HomeViewModel>())
         registry().registerSingleton<HomeViewModel>(std::make_shared<HomeViewModel>());
     _home = registry().get<HomeViewModel>();
+    // The home screen's settings button: the PIN when one is set, then the status or connect dialog.
+    connect(_home.get(), &HomeViewModel::settingsRequested, this,
+            [] { runDetached(ServiceMenu::settings(), QStringLiteral("ServiceMenu.settings")); });
 }
 
 QCoro::Task<> AppShell::run()

@@ -2,31 +2,24 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QtQml/QQmlExtensionPlugin>
+#include <cstdio>
+#include <unistd.h>
 
 #include "app/config/config_product.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_payloads.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
+#include "support/quick_items.h"
 #include "support/screen_capture.h"
 #include "support/tools/tools_navigator.h"
 #include "ui/app_shell.h"
 #include "ui/dialog_host.h"
-#include <QQuickItem>
+#include "ui/home_view_model.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 
 namespace {
-// Repeater delegates are visual children only, so search the item tree.
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems())
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    return nullptr;
-}
 QString history()
 {
     QStringList lines;
@@ -63,9 +56,9 @@ private slots:
             QTRY_COMPARE(service<DialogHost>().openCount(), 1);
             QCOMPARE(service<DialogHost>().top()->name(), QStringLiteral("connect"));
             QQuickItem *dialog = nullptr;
-            QTRY_VERIFY((dialog = findItem(shell.window()->contentItem(), "WidgetGeneralDialog_connect")));
+            QTRY_VERIFY((dialog = findQuickItem(shell.window()->contentItem(), "WidgetGeneralDialog_connect")));
             QTRY_VERIFY(dialog->isVisible() && dialog->opacity() == 1.0);
-            auto *panel = findItem(dialog, "WidgetGeneralDialog_panel");
+            auto *panel = findQuickItem(dialog, "WidgetGeneralDialog_panel");
             QVERIFY(panel);
             QVERIFY(panel->width() > 100 && panel->height() > 100);
             saveScreen(shell.window(), "home-unpaired");
@@ -76,6 +69,38 @@ private slots:
                    {R"({"connection":{"terminal_id":"T-1","component_name":"plugin"},"terminal_info":{"terminal":{"id":"1","name":"Касса 1"},"terminal_group":{"id":"g","name":"Зал"},"restaurant":{"name":"Ресторан","company_name":"ООО","address":"Москва"}}})"});
         QVERIFY(service<ServicePayloads>().rootPayload());
         saveScreen(shell.window(), "home-paired");
+    }
+
+    // The settings button of the home screen: the PIN first when one is set, then, unpaired, the connect dialog.
+    void settingsButtonOpensTheMenu_data()
+    {
+        QTest::addColumn<QString>("pin");
+        QTest::addColumn<QString>("firstDialog");
+        QTest::newRow("with a PIN") << "4321" << "settings_pin";
+        QTest::newRow("without a PIN") << "" << "connect";
+    }
+    void settingsButtonOpensTheMenu()
+    {
+        QFETCH(QString, pin);
+        QFETCH(QString, firstDialog);
+        QFile settings(_dir.filePath("menu.ini"));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        if (!pin.isEmpty())
+            settings.write("default_settings_pin=" + pin.toUtf8() + "\n");
+        settings.close();
+        ScopedRegistry reg;
+        AppShell shell;
+        shell.setWindowed(true);
+        QCoro::waitFor(App::start(std::make_shared<ConfigProduct>(settings.fileName()), {}, shell.hooks()));
+        QVERIFY(QTest::qWaitForWindowExposed(shell.window()));
+        auto &dialogs = service<DialogHost>();
+        QTRY_COMPARE(dialogs.openCount(), 1); // the start-up connect dialog
+        dialogs.clearBackStack();
+        QTRY_COMPARE(dialogs.openCount(), 0);
+        shell.home()->onTapSettings();
+        QTRY_COMPARE(dialogs.openCount(), 1);
+        QCOMPARE(dialogs.top()->name(), firstDialog);
+        QTRY_VERIFY(findQuickItem(shell.window()->contentItem(), "WidgetGeneralDialog_" + firstDialog));
     }
 
     void rescalesOnResize()
@@ -115,9 +140,21 @@ private slots:
         startShell(reg, shell);
         QQmlComponent broken(shell.engine());
         broken.setData("import QtQuick\nItem { Component.onCompleted: notDefinedAnywhere() }", QUrl("qrc:/test/Broken.qml"));
+        // The console is read through a file standing in for stderr.
+        QTemporaryFile console;
+        QVERIFY(console.open());
+        std::fflush(stderr);
+        const int savedStderr = ::dup(2);
+        ::dup2(console.handle(), 2);
         std::unique_ptr<QObject> item(broken.create());
         QVERIFY(item);
         QTRY_VERIFY(history().contains("Unhandled error: ReferenceError: notDefinedAnywhere is not defined\nqrc:/test/Broken.qml:2"));
+        std::fflush(stderr);
+        ::dup2(savedStderr, 2);
+        ::close(savedStderr);
+        console.seek(0);
+        const QString printed = QString::fromUtf8(console.readAll());
+        QVERIFY2(printed.contains("qrc:/test/Broken.qml:2: ReferenceError: notDefinedAnywhere is not defined"), qPrintable(printed));
         QVERIFY(shell.window()->isVisible());
     }
 };

@@ -62,7 +62,7 @@ private slots:
         QTest::newRow("not JSON") << QStringList{"--fullscreen"} << false << "Error parse args";
         QTest::newRow("JSON array") << QStringList{"[1,2]"} << false << "Error parse args";
         QTest::newRow("field of wrong type")
-            << QStringList{QString(payloadJson).replace("\"T-1\"", "17")} << false << "connection.terminal_id";
+            << QStringList{QString(payloadJson).replace("\"T-1\"", "17")} << false << "expected a string, got number path[connection.terminal_id]";
         QTest::newRow("missing address")
             << QStringList{QString(payloadJson).replace(",\"address\":\"Москва\"", "")} << false << "Error parse args";
     }
@@ -154,6 +154,43 @@ private slots:
             QVERIFY(!service<ServiceAuth>().isContainsToken());
             QVERIFY(!service<ServiceTerminals>().connectData());
             QVERIFY(!service<ServiceTerminals>().terminalId().isEmpty());
+        }
+    }
+
+    // The start-up steps from translations to the debug switch, told apart by the line each
+    // one writes (the design overlay and the context holder write none); the three stored
+    // records are damaged on purpose, so that loading each of them writes one.
+    void startUpStepsRunInOrder()
+    {
+        {
+            ScopedRegistry reg;
+            QCoro::waitFor(App::start(config(), {}));
+            for (const QString &key : {ServiceAuth::keyStorageAuthData, ServicePayloads::keyPayload, ServiceTerminals::keyStorage})
+                service<ToolsStorage>().putString(key, QStringLiteral("{"));
+        }
+        ScopedRegistry reg;
+        QCoro::waitFor(App::start(config(), {}));
+        const QStringList lines = history();
+        const QStringList steps{
+            "[Translate.init] Загружено переводов",                                    // 11
+            "[ServiceVarnelBuildConfig.init] вызван",                                  // 12
+            "[FontsLoader.loadFonts] Founded fonts",                                   // 13
+            "[ServiceAuth.init] Повреждённая запись хранилища удалена key[ServiceAuth.", // 15
+            "[ServiceDevice.init] Вызван ",                                            // 16
+            "[ServicePayloads.init] Повреждённая запись хранилища удалена key[",       // 17
+            "[ServiceTerminals.init] Повреждённая запись хранилища удалена key[",      // 18
+            "[ServiceConnectionHealth.init] Мониторинг подключения запущен",           // 20
+            "putString[ServiceVarnelDebug.keyDebugEnabled][true]",                     // 21
+        };
+        int previous = -1;
+        for (const QString &step : steps) {
+            int at = -1;
+            for (int i = 0; i < lines.size() && at < 0; ++i) {
+                if (lines[i].contains(step))
+                    at = i;
+            }
+            QVERIFY2(at > previous, qPrintable(QStringLiteral("%1 at line %2, after line %3:\n%4").arg(step).arg(at).arg(previous).arg(lines.join('\n'))));
+            previous = at;
         }
     }
 
