@@ -62,7 +62,8 @@ Column {
     Rectangle { width: summary.rowWidth; height: summary.look.dividerSize || 1; color: summary.look.summaryDividerColor || "transparent" }
     Item { width: 1; height: Units.h(18) }
     Item {
-        width: summary.width
+        // The same right edge as the rows above: the big figures' last glyph overhangs its advance.
+        width: summary.rowWidth
         height: Math.max(totalLabel.implicitHeight, totalNumber.implicitHeight)
         LookText { id: totalLabel; look: summary.look.totalLabel; text: summary.model.totalLabel || "" }
         OrderAnimatedNumber {

@@ -56,6 +56,15 @@ private:
 };
 } // namespace
 
+namespace {
+// Key presses for each character; a window has no keyClicks of its own.
+void typeInto(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+} // namespace
+
 class TestE2eConnectFlow : public QObject {
     Q_OBJECT
     E2eStack _stack;
@@ -90,7 +99,7 @@ class TestE2eConnectFlow : public QObject {
         QQuickItem *input = find(QStringLiteral("fieldInput"));
         QVERIFY(input);
         QTRY_VERIFY(input->hasActiveFocus());
-        QTest::keyClicks(window(), code);
+        typeInto(window(), code);
     }
     void clearCode()
     {
@@ -238,7 +247,7 @@ private slots:
         QVERIFY(pin);
         QTest::qWait(300);
         // Letters do nothing; a short PIN shows the error and keeps the digits.
-        QTest::keyClicks(window(), QStringLiteral("1a2"));
+        typeInto(window(), QStringLiteral("1a2"));
         QTRY_COMPARE(pin->digits(), QStringLiteral("12"));
         click(find(QStringLiteral("pinAccept")));
         QTRY_VERIFY(!pin->errorText().isEmpty());
@@ -247,7 +256,7 @@ private slots:
         // The right PIN opens the status dialog.
         QTest::keyClick(window(), Qt::Key_Backspace);
         QTest::keyClick(window(), Qt::Key_Backspace);
-        QTest::keyClicks(window(), _stack.settingsPin());
+        typeInto(window(), _stack.settingsPin());
         QTRY_VERIFY(pin->errorText().isEmpty());
         click(find(QStringLiteral("pinAccept")));
         QTRY_VERIFY(topIs(QStringLiteral("status")));

@@ -5,6 +5,7 @@
 
 #include "app/services/dialog_navigator.h"
 #include "support/async/run_detached.h"
+#include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
 #include "ui/design_model.h"
 #include "ui/dialog_host.h"
@@ -88,7 +89,13 @@ private slots:
         QVERIFY(host.top());
         QCOMPARE(host.top()->isCancelable(), cancelable);
         leave(*host.top(), how);
-        QCOMPARE(result->done, closes);
+        // The awaiting caller resumes from the event loop.
+        if (closes) {
+            QTRY_VERIFY(result->done);
+        } else {
+            QTest::qWait(50);
+            QVERIFY(!result->done);
+        }
         if (!closes) {
             QCOMPARE(host.openCount(), 1);
             return;
@@ -109,7 +116,7 @@ private slots:
         auto result = started(host.showAlert(alert));
         qobject_cast<WidgetAlertModel *>(host.top()->model())->primaryTap();
         QVERIFY(ran);
-        QVERIFY(result->done);
+        QTRY_VERIFY(result->done);
         QVERIFY(!result->value.isValid()); // no result given: none
     }
 
@@ -117,11 +124,11 @@ private slots:
     {
         BrandingTestEnv branding;
         DialogHost host(nullptr);
-        host.closeDuration = std::chrono::milliseconds(10);
         auto result = started(host.showAlert(confirmation(true)));
+        host.closeDuration = std::chrono::milliseconds(200);
         host.clearBackStack();
-        QVERIFY(result->done);
         QCOMPARE(host.routes().size(), 1); // still drawn while it fades
+        QTRY_VERIFY(result->done);
         QTRY_COMPARE(host.routes().size(), 0);
     }
 
@@ -218,7 +225,7 @@ private slots:
         QTest::addColumn<double>("radius");
         QTest::addColumn<double>("divider");
         QTest::newRow("basic light") << "basic" << "light" << QColor(0, 0, 0, 102) << QColor(0xFEFEFE) << 4.0 << 1.0;
-        QTest::newRow("basic dark") << "basic" << "dark" << QColor(255, 255, 255, 102) << QColor(0x000000) << 4.0 << 1.0;
+        QTest::newRow("basic dark") << "basic" << "dark" << QColor(255, 255, 255, 102) << QColor(QRgb(0x000000)) << 4.0 << 1.0;
         QTest::newRow("classic light") << "classic" << "light" << QColor(0xD8, 0xD8, 0xD8, 204) << QColor(0xF8F8F8) << 0.0 << 1.5;
         QTest::newRow("classic dark") << "classic" << "dark" << QColor(0x30, 0x30, 0x30, 204) << QColor(0x080808) << 0.0 << 1.5;
         QTest::newRow("modern light") << "modern" << "light" << QColor(0, 0, 0, 102) << QColor(0x202020) << 0.0 << 2.0;
