@@ -16,6 +16,7 @@ void WidgetBarcode::setValue(const QString &value)
         return;
     _value = value;
     emit valueChanged();
+    remakeIfStarted();
 }
 
 void WidgetBarcode::setSymbology(const QString &symbology)
@@ -24,10 +25,24 @@ void WidgetBarcode::setSymbology(const QString &symbology)
         return;
     _symbology = symbology;
     emit symbologyChanged();
+    remakeIfStarted();
+}
+
+void WidgetBarcode::remakeIfStarted()
+{
+    // Made once while it stays in place; new data in place is a new symbol, not the old one kept.
+    if (!isComponentComplete())
+        return;
+    _svg = makeSymbol(_value, _symbology);
+    emit svgChanged();
+    update();
 }
 
 QString WidgetBarcode::makeSymbol(const QString &value, const QString &symbology)
 {
+    // No data, nothing to scan: the square stays empty without a complaint.
+    if (value.isEmpty())
+        return {};
     const QString name = BarcodeGenerator::normalize(symbology);
     if (name != u"qr" && BarcodeGenerator::isKnown(name)) {
         try {
