@@ -25,6 +25,8 @@ Rectangle {
         RowLayout {
             id: top
             Layout.fillWidth: true
+            // As high as its items: the divider inside fills this height, not the card's.
+            Layout.fillHeight: false
             Layout.bottomMargin: card.model.showMessage ? Units.h(20) : 0
             spacing: 0
             Item { Layout.preferredWidth: Units.w(5) }

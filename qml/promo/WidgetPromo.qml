@@ -14,7 +14,7 @@ Item {
     property bool single: false
 
     PromoCardModel {
-        id: card
+        id: promoCard
         name: root.name
         tags: root.tags
         imageUrl: root.imageUrl
@@ -23,13 +23,13 @@ Item {
 
     Loader {
         anchors.fill: parent
-        sourceComponent: card.layout === "classic" ? classicCard : card.layout === "modern" ? modernCard : basicCard
+        sourceComponent: promoCard.layout === "classic" ? classicCard : promoCard.layout === "modern" ? modernCard : basicCard
     }
 
     Component {
         id: basicCard
         Item {
-            WidgetPromoImage { anchors.fill: parent; card: card }
+            WidgetPromoImage { anchors.fill: parent; card: promoCard }
             ColumnLayout {
                 anchors.fill: parent
                 anchors.leftMargin: Units.w(20)
@@ -45,21 +45,21 @@ Item {
                         width: parent.width
                         spacing: Units.w(5)
                         Repeater {
-                            model: card.labels
-                            WidgetPromoLabel { card: card; entry: modelData; maximumWidth: area.width }
+                            model: promoCard.labels
+                            WidgetPromoLabel { card: promoCard; entry: modelData; maximumWidth: area.width }
                         }
                     }
                     WidgetPromoName {
                         objectName: "promoName"
-                        x: -WidgetPromoName.overhang
-                        y: basicLabels.height + (card.labels.length > 0 ? Units.h(10) : 0)
-                        width: area.width + 2 * WidgetPromoName.overhang
+                        x: -overhang
+                        y: basicLabels.height + (promoCard.labels.length > 0 ? Units.h(10) : 0)
+                        width: area.width + 2 * overhang
                         height: area.height - y
                         name: root.name
-                        lineLimit: card.nameLineLimit
+                        lineLimit: promoCard.nameLineLimit
                     }
                 }
-                Item { Layout.preferredHeight: 20 + card.bottomGap }
+                Item { Layout.preferredHeight: 20 + promoCard.bottomGap }
             }
         }
     }
@@ -67,18 +67,18 @@ Item {
     Component {
         id: classicCard
         Rectangle {
-            color: card.backgroundColor
-            WidgetPromoImage { anchors.fill: parent; card: card }
-            WidgetPromoImageToneClassic { anchors.fill: parent; card: card }
+            color: promoCard.backgroundColor
+            WidgetPromoImage { anchors.fill: parent; card: promoCard }
+            WidgetPromoImageToneClassic { anchors.fill: parent; card: promoCard }
             // The thin frame: a top line, the sides, and two short lines in from the bottom corners.
             Item {
                 anchors.fill: parent
                 anchors.margins: 20
-                Rectangle { x: 0; y: 0; width: parent.width; height: Units.h(1.5); color: card.frameColor }
-                Rectangle { x: 0; y: 0; width: Units.w(1.5); height: parent.height; color: card.frameColor }
-                Rectangle { x: parent.width - width; y: 0; width: Units.w(1.5); height: parent.height; color: card.frameColor }
-                Rectangle { x: 0; y: parent.height - height; width: Units.w(100); height: Units.h(1.5); color: card.frameColor }
-                Rectangle { x: parent.width - width; y: parent.height - height; width: Units.w(100); height: Units.h(1.5); color: card.frameColor }
+                Rectangle { x: 0; y: 0; width: parent.width; height: Units.h(1.5); color: promoCard.frameColor }
+                Rectangle { x: 0; y: 0; width: Units.w(1.5); height: parent.height; color: promoCard.frameColor }
+                Rectangle { x: parent.width - width; y: 0; width: Units.w(1.5); height: parent.height; color: promoCard.frameColor }
+                Rectangle { x: 0; y: parent.height - height; width: Units.w(100); height: Units.h(1.5); color: promoCard.frameColor }
+                Rectangle { x: parent.width - width; y: parent.height - height; width: Units.w(100); height: Units.h(1.5); color: promoCard.frameColor }
             }
             ColumnLayout {
                 anchors.fill: parent
@@ -93,8 +93,8 @@ Item {
                     spacing: Units.w(5)
                     Item { Layout.fillWidth: true }
                     Repeater {
-                        model: card.labels
-                        WidgetPromoLabel { card: card; entry: modelData }
+                        model: promoCard.labels
+                        WidgetPromoLabel { card: promoCard; entry: modelData }
                     }
                     Item { Layout.preferredWidth: 15 }
                 }
@@ -104,12 +104,12 @@ Item {
                     Layout.fillHeight: true
                     WidgetPromoName {
                         objectName: "promoName"
-                        x: 25 - WidgetPromoName.overhang
+                        x: 25 - overhang
                         y: Math.max(0, (parent.height - 20 - contentHeight) / 2)
-                        width: parent.width - 50 + 2 * WidgetPromoName.overhang
+                        width: parent.width - 50 + 2 * overhang
                         height: parent.height - 20
                         name: root.name
-                        lineLimit: card.nameLineLimit
+                        lineLimit: promoCard.nameLineLimit
                     }
                 }
             }
@@ -119,25 +119,25 @@ Item {
     Component {
         id: modernCard
         Item {
-            WidgetPromoImage { anchors.fill: parent; anchors.margins: 10; card: card }
-            // The tone: black at the top fading out over the upper part of the card.
+            WidgetPromoImage { anchors.fill: parent; anchors.margins: 10; card: promoCard }
+            // The tone: black at the top fading out over the upper part of the promoCard.
             Rectangle {
                 x: 10
                 y: 10
                 width: parent.width - 20
-                height: (parent.height - 20) * card.modernToneFraction
+                height: (parent.height - 20) * promoCard.modernToneFraction
                 gradient: Gradient {
                     GradientStop { position: 0.0; color: "#ff000000" }
                     GradientStop { position: 1.0; color: "#00000000" }
                 }
             }
             // Frame marks at the corners and down the sides.
-            Rectangle { x: 0; y: 0; width: 45; height: 2; color: card.frameColor }
-            Rectangle { x: parent.width - width; y: 0; width: 45; height: 2; color: card.frameColor }
-            Rectangle { x: 0; y: 0; width: 2; height: parent.height; color: card.frameColor }
-            Rectangle { x: parent.width - width; y: 0; width: 2; height: parent.height; color: card.frameColor }
-            Rectangle { x: 0; y: parent.height - height; width: 20; height: 2; color: card.frameColor }
-            Rectangle { x: parent.width - width; y: parent.height - height; width: 20; height: 2; color: card.frameColor }
+            Rectangle { x: 0; y: 0; width: 45; height: 2; color: promoCard.frameColor }
+            Rectangle { x: parent.width - width; y: 0; width: 45; height: 2; color: promoCard.frameColor }
+            Rectangle { x: 0; y: 0; width: 2; height: parent.height; color: promoCard.frameColor }
+            Rectangle { x: parent.width - width; y: 0; width: 2; height: parent.height; color: promoCard.frameColor }
+            Rectangle { x: 0; y: parent.height - height; width: 20; height: 2; color: promoCard.frameColor }
+            Rectangle { x: parent.width - width; y: parent.height - height; width: 20; height: 2; color: promoCard.frameColor }
             ColumnLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 20
@@ -152,11 +152,11 @@ Item {
                     WidgetPromoName {
                         id: modernNameItem
                         objectName: "promoName"
-                        x: 35 - WidgetPromoName.overhang
-                        width: parent.width - 70 + 2 * WidgetPromoName.overhang
+                        x: 35 - overhang
+                        width: parent.width - 70 + 2 * overhang
                         height: root.height
                         name: root.name
-                        lineLimit: card.nameLineLimit
+                        lineLimit: promoCard.nameLineLimit
                     }
                 }
                 Item { Layout.preferredHeight: 10 }
@@ -167,10 +167,10 @@ Item {
                     spacing: Units.h(5)
                     clip: true
                     Repeater {
-                        model: card.labels
+                        model: promoCard.labels
                         WidgetPromoLabel {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            card: card
+                            card: promoCard
                             entry: modelData
                             maximumWidth: modernLabels.width
                         }

@@ -40,6 +40,9 @@ struct ProfilePicture {
 class LoyaltyCardsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // Which card the left panel shows: "client" when the order has a client, else "anonym" when that
+    // card has something to show, else "".
+    Q_PROPERTY(QString panel READ panel NOTIFY changed)
     // Client card.
     Q_PROPERTY(bool clientVisible READ clientVisible NOTIFY changed)
     Q_PROPERTY(double clientHeight READ clientHeight NOTIFY changed) // design units (h)
@@ -82,6 +85,10 @@ public:
 
     Q_INVOKABLE void refresh();
 
+    QString panel() const
+    {
+        return _clientVisible ? QStringLiteral("client") : _anonymVisible ? QStringLiteral("anonym") : QString();
+    }
     bool clientVisible() const { return _clientVisible; }
     double clientHeight() const { return _clientHeight; }
     bool showPoints() const { return _showPoints; }

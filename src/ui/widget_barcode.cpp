@@ -1,5 +1,7 @@
 #include "ui/widget_barcode.h"
 
+#include <cmath>
+
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -80,9 +82,13 @@ QImage WidgetBarcode::render(const QString &svg, int size)
         return out;
     // Keep the symbol's proportions inside the square.
     const QSizeF natural = renderer.viewBoxF().size();
-    const double scale = std::min(size / natural.width(), size / natural.height());
+    // Whole pixels per module where the square allows: bars and modules of one width each scan far
+    // better than smeared fractional ones.
+    double scale = std::min(size / natural.width(), size / natural.height());
+    if (scale >= 1)
+        scale = std::floor(scale);
     const QSizeF drawn = natural * scale;
-    const QRectF target((size - drawn.width()) / 2, (size - drawn.height()) / 2, drawn.width(), drawn.height());
+    const QRectF target(std::floor((size - drawn.width()) / 2), std::floor((size - drawn.height()) / 2), drawn.width(), drawn.height());
     QImage symbol(size, size, QImage::Format_ARGB32_Premultiplied);
     symbol.fill(Qt::transparent);
     {

@@ -1,33 +1,17 @@
 #include "ui/widget_network_image.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThreadPool>
+#include <qcoro/qcorotimer.h>
 
-namespace {
-QNetworkAccessManager &network()
-{
-    // One manager for every picture of the main thread.
-    static QNetworkAccessManager *manager = new QNetworkAccessManager(qApp);
-    return *manager;
-}
+#include "support/async/run_detached.h"
+#include "support/di/service_registry.h"
+#include "support/images/image_cache.h"
 
-// Pictures larger than this on either side are scaled down while decoding.
-constexpr int maxSide = 4096;
-} // namespace
 
 WidgetNetworkImage::WidgetNetworkImage(QQuickItem *parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-WidgetNetworkImage::~WidgetNetworkImage()
-{
-    if (_reply)
-        _reply->abort();
-}
+WidgetNetworkImage::~WidgetNetworkImage() = default;
 
 bool WidgetNetworkImage::isFetchable(const QUrl &url)
 {
@@ -81,81 +65,43 @@ void WidgetNetworkImage::fail(const QString &error)
 void WidgetNetworkImage::start()
 {
     ++_generation;
-    if (_reply) {
-        _reply->disconnect(this);
-        _reply->abort();
-        _reply->deleteLater();
-    }
     _image = QImage();
     update();
     if (_source.isEmpty()) {
         setStatus(Null);
         return;
     }
-    const QUrl url(_source);
-    if (!isFetchable(url)) {
-        // Never another scheme (files, resources, data): the context's addresses are outside input.
-        setStatus(Loading);
-        QMetaObject::invokeMethod(this, [this, g = _generation] {
-            if (g == _generation)
-                fail(QStringLiteral("not an http(s) address"));
-        }, Qt::QueuedConnection);
-        return;
-    }
     setStatus(Loading);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(3);
-    QNetworkReply *reply = network().get(request);
-    _reply = reply;
-    const quint64 generation = _generation;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-        if (received > maxBytes || total > maxBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
-        reply->deleteLater();
-        if (generation != _generation)
-            return;
-        _reply = nullptr;
-        const qint64 size = reply->bytesAvailable();
-        if (reply->error() != QNetworkReply::NoError) {
-            fail(reply->error() == QNetworkReply::OperationCanceledError ? QStringLiteral("too large or cancelled")
-                                                                          : reply->errorString());
-            return;
-        }
-        if (size > maxBytes) {
-            fail(QStringLiteral("too large"));
-            return;
-        }
-        const QByteArray bytes = reply->readAll();
-        // Decoding can take longer than a frame: off the main loop.
-        QPointer<WidgetNetworkImage> self(this);
-        QThreadPool::globalInstance()->start([self, bytes, generation] {
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            reader.setAutoTransform(true);
-            const QSize natural = reader.size();
-            if (natural.isValid() && (natural.width() > maxSide || natural.height() > maxSide))
-                reader.setScaledSize(natural.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
-            QImage image = reader.read();
-            const QString error = image.isNull() ? reader.errorString() : QString();
-            QMetaObject::invokeMethod(qApp, [self, image, error, generation] {
-                if (!self || generation != self->_generation)
-                    return;
-                if (image.isNull()) {
-                    self->fail(error.isEmpty() ? QStringLiteral("not a picture") : error);
-                    return;
-                }
-                self->_image = image;
-                self->setStatus(Ready);
-                self->update();
-            }, Qt::QueuedConnection);
-        });
-    });
+    runDetached(load(QPointer<WidgetNetworkImage>(this), _source, _generation), QStringLiteral("WidgetNetworkImage"));
+}
+
+QCoro::Task<> WidgetNetworkImage::load(QPointer<WidgetNetworkImage> self, QString source, quint64 generation)
+{
+    // Answers always arrive on a later turn of the loop, so a view connected after setting the source
+    // still hears about them.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    QImage image;
+    QString error;
+    try {
+        if (!isFetchable(QUrl(source)))
+            // Never another scheme (files, resources, data): the context's addresses are outside input.
+            throw ImageLoadError("not an http(s) address");
+        if (!registry().isRegistered<ImageCache>())
+            throw ImageLoadError("no image cache");
+        // The shared cache: one download per address, size and time limits, decoded on the thread pool.
+        image = co_await service<ImageCache>().getImage(source);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self || generation != self->_generation)
+        co_return;
+    if (image.isNull()) {
+        self->fail(error.isEmpty() ? QStringLiteral("not a picture") : error);
+        co_return;
+    }
+    self->_image = image;
+    self->setStatus(Ready);
+    self->update();
 }
 
 void WidgetNetworkImage::paint(QPainter *painter)

@@ -1,8 +1,8 @@
 #pragma once
-// A picture from an address of the order context. The one place pictures are
-// fetched: http(s) only, a size and a time limit, decoded off the main loop;
-// the view shows its placeholder while it loads and when it fails, and never
-// waits for it. Drawn to cover its box or fitted to its width and aligned to
+// A picture from an address of the order context, loaded through the shared
+// image cache (http(s) only, a size and a time limit, decoded off the main
+// loop); the view shows its placeholder while it loads and when it fails, and
+// never waits for it. Drawn to cover its box or fitted to its width and aligned to
 // the bottom centre, optionally clipped to a circle.
 #include <QImage>
 #include <QPointer>
@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-class QNetworkReply;
+#include <qcoro/qcorotask.h>
 
 class WidgetNetworkImage : public QQuickPaintedItem {
     Q_OBJECT
@@ -24,9 +24,6 @@ public:
     Q_ENUM(Status)
     enum Fit { Cover, FitWidthBottom };
     Q_ENUM(Fit)
-
-    static constexpr qint64 maxBytes = 8 * 1024 * 1024;
-    static constexpr int timeoutMs = 15000;
 
     explicit WidgetNetworkImage(QQuickItem *parent = nullptr);
     ~WidgetNetworkImage() override;
@@ -55,6 +52,7 @@ signals:
 
 private:
     void start();
+    static QCoro::Task<> load(QPointer<WidgetNetworkImage> self, QString source, quint64 generation);
     void fail(const QString &error);
     void setStatus(Status status);
 
@@ -63,6 +61,5 @@ private:
     Fit _fit = Cover;
     bool _circular = false;
     QImage _image;
-    QPointer<QNetworkReply> _reply;
     quint64 _generation = 0;
 };

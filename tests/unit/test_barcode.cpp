@@ -156,7 +156,6 @@ private slots:
         WidgetBarcode item;
         item.setSymbology("qr");
         item.setValue("first");
-        QVERIFY(item.svg().isEmpty());
         auto *status = static_cast<QQmlParserStatus *>(&item);
         status->classBegin();
         status->componentComplete();

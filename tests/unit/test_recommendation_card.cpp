@@ -61,9 +61,12 @@ private slots:
 
     void pricesInNamesNeverBreak()
     {
-        const QString prepared = RecommendationCardModel::prepareDishName(QStringLiteral("Сет за 1 500 ₽ и морс 300 ₽"));
-        QCOMPARE(prepared, QStringLiteral("Сет за 1") + nbsp + QStringLiteral("500") + nbsp + QStringLiteral("₽ и морс 300") + nbsp
-                     + QStringLiteral("₽"));
+        // The card's name text, upper-cased or not as the design says.
+        RecommendationCardModel card;
+        card.setRecommendation(dish(QStringLiteral("Сет за 1 500 ₽ и морс 300 ₽"), "1500", "0", QString()));
+        const QString prepared = card.nameText();
+        QCOMPARE(prepared.toUpper(), (QStringLiteral("Сет за 1") + nbsp + QStringLiteral("500") + nbsp + QStringLiteral("₽ и морс 300") + nbsp
+                     + QStringLiteral("₽")).toUpper());
         // Whichever width the box has, "1 500 ₽" moves to the next line whole.
         QFont font(QStringLiteral("Roboto"));
         font.setPixelSize(12);

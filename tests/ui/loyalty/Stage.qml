@@ -1,46 +1,45 @@
 import QtQuick
 import Dalvi
 
-// The order layout's left panel with both loyalty cards, and promotion cards
-// beside it, for pictures of every preset and theme.
+// The order layout's left panel as the home screen lays it out: the loyalty
+// card on top and the carousel filling the rest, on the panel's colour.
 Rectangle {
     id: stage
-    property string pictureUrl
+    property string symbology: "qr"
     color: Design.configSwitch(Design.basic.basic_1, Design.classic.basic_1, Design.modern.basic_1)
 
-    LoyaltyCardsModel { id: cards }
-
-    Column {
-        id: left
-        x: Units.w(20)
-        y: Units.h(20)
-        width: Units.w(340)
-        spacing: Units.h(20)
-        WidgetClient { objectName: "client"; width: parent.width; model: cards }
-        WidgetAnonym { objectName: "anonym"; width: parent.width; model: cards }
-    }
-    Row {
-        anchors.left: left.right
+    LoyaltyPanel {
+        id: loyalty
+        objectName: "loyaltyPanel"
+        anchors.top: parent.top
+        anchors.topMargin: Units.h(20)
+        anchors.left: parent.left
+        anchors.right: parent.right
         anchors.leftMargin: Units.w(20)
-        y: Units.h(20)
-        height: stage.height - Units.h(40)
-        spacing: Units.w(20)
-        WidgetPromo {
-            objectName: "promoStub"
-            width: Units.w(290)
-            height: parent.height
-            name: "!code!MORS2!code! Второй морс — @GENERAL@в подарок@GENERAL@"
-            tags: ["Акция", "Новинка"]
-            imageUrl: ""
-        }
-        WidgetPromo {
-            objectName: "promoPicture"
-            width: Units.w(290)
-            height: parent.height
-            name: "Скидка 10%\\nна @SECONDARY@десерты@SECONDARY@ до 12:00 каждый день"
-            tags: ["Выгодно"]
-            imageUrl: stage.pictureUrl
-            single: true
-        }
+        anchors.rightMargin: Units.w(20)
+        height: implicitHeight
+        anonymSymbology: stage.symbology
+    }
+    // Shows item i of the carousel and gives it a full period before the next turn.
+    function showPage(i) {
+        if (bar.model.count === 0)
+            return
+        bar.pager.positionViewAtIndex(bar.model.startPage + i, ListView.Beginning)
+        bar.model.startAutoScroll()
+    }
+
+    WidgetPromoBar {
+        id: bar
+        objectName: "promoBar"
+        anchors.top: loyalty.bottom
+        anchors.topMargin: Units.h(20)
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Units.h(20)
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: Units.w(20)
+        anchors.rightMargin: Units.w(20)
+        followContext: true
+        backdrop: stage.color
     }
 }
