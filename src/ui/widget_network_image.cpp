@@ -2,7 +2,11 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <qcoro/qcorotimer.h>
+
+#include "support/async/on_worker.h"
 
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
@@ -34,6 +38,7 @@ void WidgetNetworkImage::setFit(Fit fit)
         return;
     _fit = fit;
     emit fitChanged();
+    rescale();
     update();
 }
 
@@ -57,6 +62,7 @@ void WidgetNetworkImage::setStatus(Status status)
 void WidgetNetworkImage::fail(const QString &error)
 {
     _image = QImage();
+    _scaled = QImage();
     setStatus(Error);
     update();
     emit failed(error);
@@ -66,6 +72,7 @@ void WidgetNetworkImage::start()
 {
     ++_generation;
     _image = QImage();
+    _scaled = QImage();
     update();
     if (_source.isEmpty()) {
         setStatus(Null);
@@ -99,9 +106,62 @@ QCoro::Task<> WidgetNetworkImage::load(QPointer<WidgetNetworkImage> self, QStrin
         self->fail(error.isEmpty() ? QStringLiteral("not a picture") : error);
         co_return;
     }
+    // Scaled to the box once, on the thread pool: drawing a large picture scaled on every paint would
+    // cost a frame each time the item is painted again (a carousel page entering, for one).
+    const QSize want = targetRect(image.size(), self->size(), self->_fit).size().toSize();
+    if (!want.isEmpty() && want != image.size()) {
+        QFuture<QImage> scaling = onWorker([image, want] { return image.scaled(want, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); });
+        const QImage scaled = co_await scaling;
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_scaled = scaled;
+    } else {
+        self->_scaled = image;
+    }
     self->_image = image;
     self->setStatus(Ready);
     self->update();
+}
+
+QRectF WidgetNetworkImage::targetRect(const QSizeF &natural, const QSizeF &box, Fit fit)
+{
+    if (natural.isEmpty() || box.isEmpty())
+        return {};
+    if (fit == Cover) {
+        const double scale = std::max(box.width() / natural.width(), box.height() / natural.height());
+        const QSizeF s = natural * scale;
+        return QRectF(box.width() / 2 - s.width() / 2, box.height() / 2 - s.height() / 2, s.width(), s.height());
+    }
+    const double scale = box.width() / natural.width();
+    const QSizeF s = natural * scale;
+    return QRectF(0, box.height() - s.height(), s.width(), s.height());
+}
+
+void WidgetNetworkImage::rescale()
+{
+    if (_image.isNull())
+        return;
+    const QSize want = targetRect(_image.size(), size(), _fit).size().toSize();
+    if (want.isEmpty() || _scaled.size() == want)
+        return;
+    const quint64 generation = ++_scaleGeneration;
+    QPointer<WidgetNetworkImage> self(this);
+    QThreadPool::globalInstance()->start([self, image = _image, want, generation] {
+        const QImage scaled = image.scaled(want, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QMetaObject::invokeMethod(qApp, [self, scaled, generation] {
+            if (!self || generation != self->_scaleGeneration)
+                return;
+            self->_scaled = scaled;
+            self->update();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void WidgetNetworkImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        rescale();
 }
 
 void WidgetNetworkImage::paint(QPainter *painter)
@@ -109,26 +169,21 @@ void WidgetNetworkImage::paint(QPainter *painter)
     if (_image.isNull() || width() <= 0 || height() <= 0)
         return;
     const QRectF box(0, 0, width(), height());
-    const QSizeF natural = _image.size();
-    QRectF target;
-    if (_fit == Cover) {
-        const double scale = std::max(box.width() / natural.width(), box.height() / natural.height());
-        const QSizeF s = natural * scale;
-        target = QRectF(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(), s.height());
-    } else {
-        const double scale = box.width() / natural.width();
-        const QSizeF s = natural * scale;
-        target = QRectF(0, box.height() - s.height(), s.width(), s.height());
-    }
+    const QRectF target = targetRect(_image.size(), box.size(), _fit);
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    if (_circular)
+    if (_circular) {
+        QPainterPath clip;
         clip.addEllipse(box);
+        painter->setClipPath(clip);
+    } else {
+        painter->setClipRect(box);
+    }
+    // The picture scaled for this box when it is ready; the full one, scaled here, until then.
+    if (_scaled.size() == target.size().toSize())
+        painter->drawImage(target.topLeft(), _scaled);
     else
-        clip.addRect(box);
-    painter->setClipPath(clip);
-    painter->drawImage(target, _image);
+        painter->drawImage(target, _image);
     painter->restore();
 }

@@ -41,6 +41,8 @@ public:
     static bool isFetchable(const QUrl &url);
 
     void paint(QPainter *painter) override;
+    // Where a picture of the natural size is drawn in the box.
+    static QRectF targetRect(const QSizeF &natural, const QSizeF &box, Fit fit);
 
 signals:
     void sourceChanged();
@@ -50,8 +52,12 @@ signals:
     // The picture could not be shown; error says why.
     void failed(const QString &error);
 
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
 private:
     void start();
+    void rescale();
     static QCoro::Task<> load(QPointer<WidgetNetworkImage> self, QString source, quint64 generation);
     void fail(const QString &error);
     void setStatus(Status status);
@@ -61,5 +67,7 @@ private:
     Fit _fit = Cover;
     bool _circular = false;
     QImage _image;
+    QImage _scaled; // _image at the size it is drawn in the current box
+    quint64 _scaleGeneration = 0;
     quint64 _generation = 0;
 };
