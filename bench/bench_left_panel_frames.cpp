@@ -26,6 +26,7 @@
 #include "app/services/service_app_context.h"
 #include "app/services/service_dish_images.h"
 #include "app/services/service_display_scale.h"
+#include "frame_stats.h"
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
 #include "support/fake_http_server.h"
@@ -36,29 +37,6 @@
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 
 namespace {
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
-void runFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-void report(const char *what, const std::vector<double> &frames)
-{
-    std::printf("%-40s frames %4zu  p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms\n", what, frames.size(), percentile(frames, 0.5),
-                percentile(frames, 0.99), frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end()));
-}
-
 QByteArray picture(int n)
 {
     QImage image(800, 600, QImage::Format_RGB32);
@@ -198,16 +176,8 @@ Item {
     view.resize(1920, 1080);
     view.show();
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 syncStart = -1;
-    std::vector<double> *sink = nullptr;
-    QObject::connect(&view, &QQuickWindow::beforeSynchronizing, &view, [&] { syncStart = clock.nsecsElapsed(); }, Qt::DirectConnection);
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-        if (sink && syncStart >= 0)
-            sink->push_back((clock.nsecsElapsed() - syncStart) / 1e6);
-        syncStart = -1;
-    }, Qt::DirectConnection);
+    FrameRecorder frames(view);
+    std::vector<double> *&sink = frames.sink;
 
     auto &holder = service<ServiceAppContext>();
     int points = 1000;
@@ -263,10 +233,10 @@ Item {
     }
 
     std::printf("left panel, software renderer, 1920x1080 window, %d s per phase\n", phaseMs / 1000);
-    report("context updates, no cards", withoutCards);
-    report("context updates, loyalty cards + promo", withCards);
-    report("carousel standing (indicator turns)", still);
-    report("carousel page turn with pictures", turning);
+    report("context updates, no cards", withoutCards, 40);
+    report("context updates, loyalty cards + promo", withCards, 40);
+    report("carousel standing (indicator turns)", still, 40);
+    report("carousel page turn with pictures", turning, 40);
     delete root;
     return 0;
 }
