@@ -63,14 +63,9 @@ Item {
     DialogLayer { anchors.fill: parent }
 })",
                       QUrl(QStringLiteral("qrc:/bench/Stage.qml")));
-    auto *root = qobject_cast<QQuickItem *>(component.create());
-    if (!root) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    QQuickItem *root = showFullHd(view, component);
+    if (!root)
         return 1;
-    }
-    root->setParentItem(view.contentItem());
-    view.resize(1920, 1080);
-    view.show();
 
     std::vector<double> idle, opening, closing;
     FrameRecorder frame(view);

@@ -167,14 +167,9 @@ Item {
 })").replace("BASE", base)
                           .toUtf8(),
                       QUrl(QStringLiteral("qrc:/bench/LeftPanel.qml")));
-    auto *root = qobject_cast<QQuickItem *>(component.create());
-    if (!root) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    QQuickItem *root = showFullHd(view, component);
+    if (!root)
         return 1;
-    }
-    root->setParentItem(view.contentItem());
-    view.resize(1920, 1080);
-    view.show();
 
     FrameRecorder frames(view);
     std::vector<double> *&sink = frames.sink;

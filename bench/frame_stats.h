@@ -4,6 +4,9 @@
 // into whichever list is current, and print percentiles.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <algorithm>
 #include <cstdio>
@@ -51,3 +54,17 @@ struct FrameRecorder {
         }, Qt::DirectConnection);
     }
 };
+
+// The component's item shown in the view at 1920x1080; nullptr (the error printed) when it cannot be made.
+inline QQuickItem *showFullHd(QQuickView &view, QQmlComponent &component)
+{
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return nullptr;
+    }
+    root->setParentItem(view.contentItem());
+    view.resize(1920, 1080);
+    view.show();
+    return root;
+}
