@@ -152,6 +152,12 @@ private slots:
         QCOMPARE(card.backgroundColor().rgba(), background);
         QCOMPARE(card.priceColor().rgba(), price);
         QCOMPARE(card.currencyColor().rgba(), currency);
+        // Drawn as one text: the price in its colour, then the currency in its own.
+        const QString styled = card.priceStyledText();
+        const qsizetype at = styled.indexOf(QColor::fromRgba(price).name(QColor::HexArgb));
+        QVERIFY(at >= 0);
+        QVERIFY(styled.indexOf(QColor::fromRgba(currency).name(QColor::HexArgb), at + 1) > at);
+        QVERIFY(styled.contains(card.priceText().toHtmlEscaped()));
         QCOMPARE(card.nameColor().rgba(), name);
     }
 
