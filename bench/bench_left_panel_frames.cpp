@@ -214,7 +214,17 @@ Item {
     runFor(2000); // every picture preloaded
     auto *bar = root->property("bar").value<QObject *>();
     auto *barModel = bar->property("model").value<QObject *>();
-    std::vector<double> still, turning;
+    std::vector<double> still, turning, firstRound;
+    // One round through every page first: its pages are built for the first time (reported apart).
+    const int items = barModel->property("count").toInt();
+    for (int i = 0; i < items; ++i) {
+        sink = &firstRound;
+        QMetaObject::invokeMethod(barModel, "tick");
+        runFor(600);
+        sink = nullptr;
+        QMetaObject::invokeMethod(barModel, "startAutoScroll");
+        runFor(200);
+    }
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 2 * phaseMs) {
@@ -231,6 +241,7 @@ Item {
     report("context updates, no cards", withoutCards, 40);
     report("context updates, loyalty cards + promo", withCards, 40);
     report("carousel standing (indicator turns)", still, 40);
+    report("carousel turns, first round", firstRound, 40);
     report("carousel page turn with pictures", turning, 40);
     delete root;
     return 0;

@@ -91,7 +91,7 @@ Item {
                                 anchors.centerIn: parent
                                 height: Math.round(width / barModel.singleCardRatio)
                                 width: Math.floor(Math.min(area.height * barModel.singleCardRatio, area.width))
-                                recommendation: page.singleCard ? page.cards[0] : ({})
+                                recommendation: page.singleCard ? page.cards[0] ?? ({}) : ({})
                                 single: true
                                 sizeGroup: barModel.sizeGroup
                                 backdrop: bar.backdrop
