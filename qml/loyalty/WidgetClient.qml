@@ -38,6 +38,8 @@ Rectangle {
             Item { Layout.preferredWidth: Units.w(20) }
             ColumnLayout {
                 Layout.fillWidth: true
+                // Only what the avatar and the points leave: a long name is cut, it never squeezes the points.
+                Layout.preferredWidth: 0
                 spacing: 0
                 Item { Layout.preferredHeight: Units.h(3) }
                 DesignText {
@@ -69,6 +71,9 @@ Rectangle {
             ColumnLayout {
                 visible: card.model.showPoints
                 Layout.minimumWidth: Units.w(100)
+                Layout.fillWidth: false
+                // The whole total when it fits in half the row; the name takes the rest.
+                Layout.preferredWidth: Math.min(Math.max(Units.w(100), pointsText.implicitWidth), top.width / 2)
                 spacing: 0
                 Item { Layout.preferredHeight: Units.h(3) }
                 DesignText {
@@ -80,6 +85,7 @@ Rectangle {
                 }
                 Item { Layout.preferredHeight: Units.h(6) }
                 DesignText {
+                    id: pointsText
                     Layout.fillWidth: true
                     text: card.model.points
                     textStyle: card.model.nameStyle
