@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "app/services/service_display_scale.h"
+#include "frame_stats.h"
 #include "support/async/run_detached.h"
 #include "support/branding_test_env.h"
 #include "ui/dialog_host.h"
@@ -24,36 +25,6 @@
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 
-namespace {
-struct FrameClock {
-    QElapsedTimer clock;
-    qint64 syncStart = -1;
-    std::vector<double> *sink = nullptr;
-};
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
-
-void runFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-void report(const char *what, const std::vector<double> &frames)
-{
-    std::printf("%-28s frames %4zu  p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms\n", what, frames.size(), percentile(frames, 0.5),
-                percentile(frames, 0.99), frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end()));
-}
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -92,24 +63,12 @@ Item {
     DialogLayer { anchors.fill: parent }
 })",
                       QUrl(QStringLiteral("qrc:/bench/Stage.qml")));
-    auto *root = qobject_cast<QQuickItem *>(component.create());
-    if (!root) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    QQuickItem *root = showFullHd(view, component);
+    if (!root)
         return 1;
-    }
-    root->setParentItem(view.contentItem());
-    view.resize(1920, 1080);
-    view.show();
 
     std::vector<double> idle, opening, closing;
-    FrameClock frame;
-    frame.clock.start();
-    QObject::connect(&view, &QQuickWindow::beforeSynchronizing, &view, [&frame] { frame.syncStart = frame.clock.nsecsElapsed(); }, Qt::DirectConnection);
-    QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&frame] {
-        if (frame.sink && frame.syncStart >= 0)
-            frame.sink->push_back((frame.clock.nsecsElapsed() - frame.syncStart) / 1e6);
-        frame.syncStart = -1;
-    }, Qt::DirectConnection);
+    FrameRecorder frame(view);
 
     runFor(500); // first frames, caches
     AlertRequest alert;

@@ -47,6 +47,19 @@ public:
             }
         });
     }
+    // The sockets are the server's children and would otherwise be deleted by ~QObject, after _buffers is
+    // gone; closing them there fires disconnected, whose handler uses _buffers (the old crash at exit).
+    ~PictureServer() override
+    {
+        close();
+        for (QTcpSocket *socket : findChildren<QTcpSocket *>()) {
+            QObject::disconnect(socket, nullptr, nullptr, nullptr);
+            delete socket;
+        }
+    }
+    // Makes picture n ahead of time: the server shares the main loop, and encoding there would count as
+    // a stall of the cache.
+    void prepare(int n) { picture(n); }
     QString url(int n) const { return QStringLiteral("http://127.0.0.1:%1/%2.jpg").arg(serverPort()).arg(n); }
 
 private:
@@ -138,8 +151,10 @@ static void BM_BurstStall(benchmark::State &state)
         QTemporaryDir dir;
         ImageCache cache(ImageCacheSettings{.folder = dir.path()});
         QList<QString> urls;
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 30; ++i) {
+            server.prepare(1000 * round + i);
             urls << server.url(1000 * round + i);
+        }
         ++round;
         int failures = 0;
         const double stall = burst(cache, urls, &failures);
@@ -159,8 +174,10 @@ static void BM_CycleRss(benchmark::State &state)
         ImageCache cache(settings);
         const long before = residentKiB();
         QList<QString> urls;
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 200; ++i) {
+            server.prepare(5000 + i);
             urls << server.url(5000 + i);
+        }
         int failures = 0;
         QCoro::waitFor(loadAll(cache, urls, &failures));
         state.counters["rss_before_MiB"] = before / 1024.0;

@@ -47,6 +47,7 @@ Rectangle {
                 anchors.leftMargin: Units.w(20)
                 anchors.rightMargin: Units.w(20)
                 height: item ? item.implicitHeight : 0
+                sourceComponent: Component { LoyaltyPanel {} }
             }
             // The promotions and recommendations carousel, filling the rest, at the bottom.
             Loader {
@@ -60,6 +61,12 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.leftMargin: Units.w(20)
                 anchors.rightMargin: Units.w(20)
+                sourceComponent: Component {
+                    WidgetPromoBar {
+                        followContext: true
+                        backdrop: left.color
+                    }
+                }
             }
         }
 

@@ -16,7 +16,6 @@
 #include "support/tools/tools_flushbar.h"
 #include "support/tools/tools_navigator.h"
 #include "support/tools/tools_progress_indicator.h"
-#include "ui/cached_image_provider.h"
 #include "ui/dialog_host.h"
 #include "ui/home_view_model.h"
 #include "ui/service_menu.h"
@@ -77,7 +76,6 @@ QCoro::Task<> AppShell::run()
     if (!_engine)
         hooks().installViewErrorHandler();
     registerViewServices();
-    CachedImageProvider::install(_engine.get());
     _engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Dalvi/Main.qml")));
     if (_engine->rootObjects().isEmpty()) {
         logE(QStringLiteral("Главное окно не загружено"));

@@ -23,7 +23,7 @@ public:
     static std::vector<bool> addOnModules(const QString &digits);
 
     // Quiet zones in modules.
-    static constexpr int quietZoneQr = 2;
+    static constexpr int quietZoneQr = 4; // the standard's four modules: the card around it may be dark
     static constexpr int quietZoneLinear = 10;
     // Bar height of linear symbols in modules.
     static constexpr int linearHeight = 60;

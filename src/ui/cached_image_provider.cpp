@@ -116,6 +116,8 @@ QQuickImageResponse *CachedImageProvider::requestImageResponse(const QString &id
 
 void CachedImageProvider::install(QQmlEngine *engine)
 {
-    engine->addImageProvider(cachedName, new CachedImageProvider(Kind::cached));
-    engine->addImageProvider(dishName, new CachedImageProvider(Kind::dish));
+    if (!engine->imageProvider(cachedName))
+        engine->addImageProvider(cachedName, new CachedImageProvider(Kind::cached));
+    if (!engine->imageProvider(dishName))
+        engine->addImageProvider(dishName, new CachedImageProvider(Kind::dish));
 }

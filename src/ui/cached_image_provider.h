@@ -25,7 +25,7 @@ public:
     // "image://<provider>/<id>" for an address; "" for an empty address.
     static QString source(const QString &provider, const QString &address);
     static QString addressOf(const QString &id);
-    // Adds both providers to an engine (the application's at start-up, a test's own).
+    // Adds both providers to an engine once; prepareViewEngine calls it for every engine.
     static void install(QQmlEngine *engine);
 
 private:

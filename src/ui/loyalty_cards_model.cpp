@@ -74,6 +74,15 @@ QColor brandColor()
 }
 } // namespace
 
+QString ProfilePicture::assetSource() const
+{
+    if (placeholderAsset.isEmpty())
+        return {};
+    if (placeholderTint.isValid())
+        return QStringLiteral("image://tinted/") + placeholderTint.name(QColor::HexArgb).mid(1) + QLatin1Char('/') + placeholderAsset;
+    return QStringLiteral("qrc:/") + placeholderAsset;
+}
+
 LoyaltyCardsModel::LoyaltyCardsModel(QObject *parent) : QObject(parent)
 {
     if (registry().isRegistered<ToolsEventBus>()) {

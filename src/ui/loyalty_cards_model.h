@@ -33,11 +33,16 @@ struct ProfilePicture {
     bool placeholderIsSvg = true;
     QColor placeholderTint;        // the default placeholder's colour; invalid: the picture's own colours
     QColor placeholderBackground;
+    // "image://tinted/<aarrggbb>/<asset>" when tinted, else "qrc:/<asset>".
+    QString assetSource() const;
 };
 
 class LoyaltyCardsModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // Which card the left panel shows: "client" when the order has a client, else "anonym" when that
+    // card has something to show, else "".
+    Q_PROPERTY(QString panel READ panel NOTIFY changed)
     // Client card.
     Q_PROPERTY(bool clientVisible READ clientVisible NOTIFY changed)
     Q_PROPERTY(double clientHeight READ clientHeight NOTIFY changed) // design units (h)
@@ -54,6 +59,8 @@ class LoyaltyCardsModel : public QObject {
     Q_PROPERTY(bool placeholderIsSvg READ placeholderIsSvg NOTIFY changed)
     Q_PROPERTY(QColor placeholderTint READ placeholderTint NOTIFY changed)
     Q_PROPERTY(QColor placeholderBackground READ placeholderBackground NOTIFY changed)
+    // What an Image shows for the asset placeholder: the tinted picture, or the asset as it is.
+    Q_PROPERTY(QString placeholderSource READ placeholderSource NOTIFY changed)
     // Anonymous card.
     Q_PROPERTY(bool anonymVisible READ anonymVisible NOTIFY changed)
     Q_PROPERTY(double anonymHeight READ anonymHeight CONSTANT) // design units (h)
@@ -78,6 +85,10 @@ public:
 
     Q_INVOKABLE void refresh();
 
+    QString panel() const
+    {
+        return _clientVisible ? QStringLiteral("client") : _anonymVisible ? QStringLiteral("anonym") : QString();
+    }
     bool clientVisible() const { return _clientVisible; }
     double clientHeight() const { return _clientHeight; }
     bool showPoints() const { return _showPoints; }
@@ -93,6 +104,7 @@ public:
     bool placeholderIsSvg() const { return _picture.placeholderIsSvg; }
     QColor placeholderTint() const { return _picture.placeholderTint; }
     QColor placeholderBackground() const { return _picture.placeholderBackground; }
+    QString placeholderSource() const { return _picture.assetSource(); }
     const ProfilePicture &picture() const { return _picture; }
 
     bool anonymVisible() const { return _anonymVisible; }

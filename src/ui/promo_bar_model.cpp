@@ -5,6 +5,7 @@
 
 #include "app/services/service_app_context.h"
 #include "app/services/service_dish_images.h"
+#include "app/services/service_display_scale.h"
 #include "branding/services/service_varnel_design.h"
 #include "support/di/service_registry.h"
 #include "support/images/image_cache.h"
@@ -84,6 +85,16 @@ PromoBarModel::PromoBarModel(QObject *parent)
 {
     if (registry().isRegistered<ServiceVarnelDesign>())
         connect(&service<ServiceVarnelDesign>(), &ServiceVarnelDesign::designConfigChanged, this, &PromoBarModel::frameChanged);
+    if (registry().isRegistered<ServiceDisplayScale>())
+        _scaleListener = service<ServiceDisplayScale>().addListener([this] { emit frameChanged(); });
+}
+
+double PromoBarModel::pageSide() const
+{
+    if (!registry().isRegistered<ServiceDisplayScale>())
+        return 500;
+    const ServiceDisplayScale &scale = service<ServiceDisplayScale>();
+    return scale.isWideScreen() ? scale.scaleF(500) : scale.scaleW(344);
 }
 
 double PromoBarModel::pageRadius() const
@@ -103,7 +114,12 @@ double PromoBarModel::indicatorOffset() const
         : 20;
 }
 
-PromoBarModel::~PromoBarModel() { _timer->stop(); }
+PromoBarModel::~PromoBarModel()
+{
+    _timer->stop();
+    if (_scaleListener >= 0 && registry().isRegistered<ServiceDisplayScale>())
+        service<ServiceDisplayScale>().removeListener(_scaleListener);
+}
 
 void PromoBarModel::setTimer(std::unique_ptr<PromoBarTimer> timer)
 {

@@ -90,6 +90,8 @@ class PromoBarModel : public QAbstractListModel {
     Q_PROPERTY(double pageRadius READ pageRadius NOTIFY frameChanged)
     Q_PROPERTY(double pageMargin READ pageMargin NOTIFY frameChanged)
     Q_PROPERTY(double indicatorOffset READ indicatorOffset NOTIFY frameChanged)
+    // The page's side in pixels: 344.w on a square design, else 500.f (the space given may cut it).
+    Q_PROPERTY(double pageSide READ pageSide NOTIFY frameChanged)
     // Width : height of a card alone on its page and of a card in a grid.
     Q_PROPERTY(double singleCardRatio READ singleCardRatio CONSTANT)
     Q_PROPERTY(double gridCardRatio READ gridCardRatio CONSTANT)
@@ -138,6 +140,7 @@ public:
     double pageRadius() const;
     double pageMargin() const;
     double indicatorOffset() const;
+    double pageSide() const;
     static double singleCardRatio() { return 427.0 / 548.0; }
     static double gridCardRatio() { return 176.0 / 225.0; }
 
@@ -176,4 +179,5 @@ private:
     TextSizeGroup *_sizeGroup;
     std::unique_ptr<PromoBarTimer> _timer;
     EventSubscription _contextSubscription;
+    int _scaleListener = -1;
 };

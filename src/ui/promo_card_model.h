@@ -38,6 +38,7 @@ class PromoCardModel : public QObject {
     Q_PROPERTY(QString stubAsset READ stubAsset NOTIFY changed)
     Q_PROPERTY(QString stubNetworkUrl READ stubNetworkUrl NOTIFY changed)
     Q_PROPERTY(bool stubIsSvg READ stubIsSvg NOTIFY changed)
+    Q_PROPERTY(QString stubSource READ stubSource NOTIFY changed) // the asset stub for an Image
 public:
     explicit PromoCardModel(QObject *parent = nullptr);
 
@@ -68,6 +69,7 @@ public:
     QString stubAsset() const { return _stubAsset; }
     QString stubNetworkUrl() const { return _stubNetworkUrl; }
     bool stubIsSvg() const { return _stubIsSvg; }
+    QString stubSource() const { return QStringLiteral("qrc:/") + _stubAsset; }
 
     // The picture reported a load error: logged, recorded and announced at once.
     Q_INVOKABLE void imageLoadFailed(const QString &error);

@@ -1,8 +1,6 @@
 #include "ui/recommendation_card_model.h"
 
-#include <QRegularExpression>
 #include <QTextLayout>
-#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +8,8 @@
 #include "app/tools/tools_mapper_decimal.h"
 #include "branding/services/service_varnel_build_config.h"
 #include "branding/services/service_varnel_design.h"
+#include "branding/tools/tools_link.h"
+#include "branding/tools/tools_rich_text.h"
 #include "support/di/service_registry.h"
 #include "ui/cached_image_provider.h"
 #include "ui/design_model.h"
@@ -22,22 +22,12 @@ const DesignConfig &design() { return service<ServiceVarnelDesign>().designConfi
 
 bool upperCase() { return design().isDefaultUpperCase(); }
 
-// The path put after the base unless it is an address already; "///" becomes "//".
-QString linkWithBase(const QString &path, QString base)
-{
-    QString result = path;
-    if (!path.isEmpty() && !path.toLower().startsWith(QStringLiteral("http"))) {
-        QString tail = path;
-        if (base.endsWith(QLatin1Char('/')) && tail.startsWith(QLatin1Char('/')))
-            tail.remove(0, 1);
-        result = base + tail;
-    }
-    return result.replace(QStringLiteral("///"), QStringLiteral("//"));
-}
 } // namespace
 
 RecommendationCardModel::RecommendationCardModel(QObject *parent) : QObject(parent)
 {
+    // Whatever changes the card may change the name's drawn size.
+    connect(this, &RecommendationCardModel::changed, this, &RecommendationCardModel::nameFontChanged);
     if (registry().isRegistered<ToolsEventBus>()) {
         _imageLoaded = EventSubscription(service<ToolsEventBus>().subscribe<EventDishImageLoaded>([this](const EventDishImageLoaded &e) {
             if (!_r.imageUrl.isEmpty() && e.url == _r.imageUrl)
@@ -56,16 +46,6 @@ RecommendationCardModel::~RecommendationCardModel()
 {
     if (_group)
         _group->leave(this);
-}
-
-QString RecommendationCardModel::prepareDishName(const QString &name)
-{
-    static const QRegularExpression grouped(QStringLiteral("(\\d+) (\\d+) ₽"));
-    static const QRegularExpression plain(QStringLiteral("(\\d+) ₽"));
-    QString text = name;
-    text.replace(grouped, QStringLiteral("\\1") + nbsp + QStringLiteral("\\2") + nbsp + QStringLiteral("₽"));
-    text.replace(plain, QStringLiteral("\\1") + nbsp + QStringLiteral("₽"));
-    return text;
 }
 
 QString RecommendationCardModel::sizeTextOf(const Recommendation &r)
@@ -154,7 +134,7 @@ void RecommendationCardModel::setSizeGroup(TextSizeGroup *group)
     }
     _group = group;
     if (_group)
-        connect(_group, &TextSizeGroup::sizeChanged, this, &RecommendationCardModel::changed);
+        connect(_group, &TextSizeGroup::sizeChanged, this, &RecommendationCardModel::nameFontChanged);
     refit();
     emit changed();
 }
@@ -173,8 +153,8 @@ void RecommendationCardModel::setNameWidth(double width)
     if (width == _nameWidth)
         return;
     _nameWidth = width;
+    emit nameBoxChanged();
     refit();
-    emit changed();
 }
 
 void RecommendationCardModel::setNameHeight(double height)
@@ -182,8 +162,8 @@ void RecommendationCardModel::setNameHeight(double height)
     if (height == _nameHeight)
         return;
     _nameHeight = height;
+    emit nameBoxChanged();
     refit();
-    emit changed();
 }
 
 void RecommendationCardModel::setImageFailed(bool failed)
@@ -218,13 +198,9 @@ QString RecommendationCardModel::placeholderSource() const
     const std::optional<QString> &value = design().dishPlaceholder;
     if (!value)
         return QStringLiteral("qrc:/assets/images/dish_stub.svg");
-    if (registry().isRegistered<ServiceVarnelBuildConfig>()) {
-        const ServiceVarnelBuildConfig &build = service<ServiceVarnelBuildConfig>();
-        const QString host = QUrl(build.debugUrl).host();
-        if (build.isDebugBuildConfig && !host.isEmpty())
-            return CachedImageProvider::source(CachedImageProvider::cachedName,
-                                               linkWithBase(*value, QStringLiteral("https://") + host));
-    }
+    if (registry().isRegistered<ServiceVarnelBuildConfig>())
+        if (const QString base = debugPictureBase(); !base.isEmpty())
+            return CachedImageProvider::source(CachedImageProvider::cachedName, useGlobalLinkIfNeed(*value, base));
     return QStringLiteral("qrc:/assets/images/") + value->mid(value->lastIndexOf(QLatin1Char('/')) + 1);
 }
 
@@ -232,7 +208,7 @@ bool RecommendationCardModel::placeholderFills() const { return design().dishPla
 
 QString RecommendationCardModel::nameText() const
 {
-    const QString text = prepareDishName(_r.name);
+    const QString text = ToolsRichText::prepareDishName(_r.name);
     return upperCase() ? text.toUpper() : text;
 }
 
@@ -249,9 +225,12 @@ void RecommendationCardModel::refit()
     if (!registry().isRegistered<ServiceVarnelDesign>())
         return;
     const double start = 12 * scale();
+    const double before = nameFontSize();
     _fitted = fitNameSize(nameText(), nameFontAt(start), start, lineHeightFactor, nameMaxLines(), _nameWidth, _nameHeight);
     if (_group)
         _group->report(this, _fitted);
+    if (nameFontSize() != before)
+        emit nameFontChanged();
 }
 
 double RecommendationCardModel::nameFontSize() const
@@ -321,4 +300,12 @@ QColor RecommendationCardModel::currencyColor() const
     return configSwitch([](const DesignConfigBasic &b) { return b.colorDark606060(); },
                         [](const DesignConfigClassic &c) { return c.colorDark808080(); },
                         [](const DesignConfigModern &m) { return m.colorBasicD0D0D0(); });
+}
+
+QString RecommendationCardModel::priceStyledText() const
+{
+    const auto span = [](const QString &text, const QColor &color) {
+        return QStringLiteral("<font color=\"%1\">%2</font>").arg(color.name(QColor::HexArgb), text.toHtmlEscaped());
+    };
+    return span(priceText(), priceColor()) + span(currencyText(), currencyColor());
 }

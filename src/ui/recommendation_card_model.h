@@ -27,8 +27,9 @@ class RecommendationCardModel : public QObject {
     Q_PROPERTY(TextSizeGroup *sizeGroup READ sizeGroup WRITE setSizeGroup NOTIFY changed)
     // In: the card's width and the box the name may fill.
     Q_PROPERTY(double cardWidth READ cardWidth WRITE setCardWidth NOTIFY changed)
-    Q_PROPERTY(double nameWidth READ nameWidth WRITE setNameWidth NOTIFY changed)
-    Q_PROPERTY(double nameHeight READ nameHeight WRITE setNameHeight NOTIFY changed)
+    // (A box of their own: they follow the layout, and only a new fitted size is news to the rest.)
+    Q_PROPERTY(double nameWidth READ nameWidth WRITE setNameWidth NOTIFY nameBoxChanged)
+    Q_PROPERTY(double nameHeight READ nameHeight WRITE setNameHeight NOTIFY nameBoxChanged)
     // In: the picture could not be shown.
     Q_PROPERTY(bool imageFailed READ imageFailed WRITE setImageFailed NOTIFY changed)
 
@@ -48,8 +49,8 @@ class RecommendationCardModel : public QObject {
     Q_PROPERTY(bool placeholderFills READ placeholderFills NOTIFY changed)
     // Name.
     Q_PROPERTY(QString nameText READ nameText NOTIFY changed)
-    Q_PROPERTY(QFont nameFont READ nameFont NOTIFY changed)
-    Q_PROPERTY(double nameLineHeight READ nameLineHeight NOTIFY changed)
+    Q_PROPERTY(QFont nameFont READ nameFont NOTIFY nameFontChanged)
+    Q_PROPERTY(double nameLineHeight READ nameLineHeight NOTIFY nameFontChanged)
     Q_PROPERTY(QColor nameColor READ nameColor NOTIFY changed)
     Q_PROPERTY(int nameMaxLines READ nameMaxLines CONSTANT)
     // Size and price row.
@@ -64,6 +65,8 @@ class RecommendationCardModel : public QObject {
     Q_PROPERTY(double rowLineHeight READ rowLineHeight NOTIFY changed)
     Q_PROPERTY(QColor priceColor READ priceColor NOTIFY changed)
     Q_PROPERTY(QColor currencyColor READ currencyColor NOTIFY changed)
+    // Price and currency as one styled text, each in its colour, so both stand on one baseline.
+    Q_PROPERTY(QString priceStyledText READ priceStyledText NOTIFY changed)
 public:
     static constexpr double singleAspectRatio = 427.0 / 548.0; // the carousel sizes pages with the same ratios
     static constexpr double gridAspectRatio = 176.0 / 225.0;
@@ -73,7 +76,6 @@ public:
     ~RecommendationCardModel() override;
 
     // The pure texts of a card.
-    static QString prepareDishName(const QString &name);
     static QString sizeTextOf(const Recommendation &r);
     static QString priceTextOf(const Recommendation &r);
     // The largest integer size from the start size (clamped to 10..40) down to 10 at which the text fits in
@@ -132,9 +134,13 @@ public:
     double rowLineHeight() const;
     QColor priceColor() const;
     QColor currencyColor() const;
+    QString priceStyledText() const;
 
 signals:
     void changed();
+    void nameBoxChanged();
+    // The name's drawn size changed (own fit, the group's size, or anything that changes the rest).
+    void nameFontChanged();
 
 private:
     void refit();

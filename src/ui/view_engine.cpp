@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 #include <qcoro/qcoroqml.h>
 
+#include "ui/cached_image_provider.h"
 #include "ui/tinted_svg_provider.h"
 
 void prepareViewEngine(QQmlEngine &engine)
@@ -16,4 +17,6 @@ void prepareViewEngine(QQmlEngine &engine)
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (!engine.imageProvider(QStringLiteral("tinted")))
         engine.addImageProvider(QStringLiteral("tinted"), new TintedSvgProvider);
+    // Network pictures through the shared cache, for the program's engine and any a test builds.
+    CachedImageProvider::install(&engine);
 }

@@ -1,5 +1,7 @@
 #include "ui/widget_barcode.h"
 
+#include <cmath>
+
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -16,6 +18,7 @@ void WidgetBarcode::setValue(const QString &value)
         return;
     _value = value;
     emit valueChanged();
+    remakeIfStarted();
 }
 
 void WidgetBarcode::setSymbology(const QString &symbology)
@@ -24,10 +27,24 @@ void WidgetBarcode::setSymbology(const QString &symbology)
         return;
     _symbology = symbology;
     emit symbologyChanged();
+    remakeIfStarted();
+}
+
+void WidgetBarcode::remakeIfStarted()
+{
+    // Made once while it stays in place; new data in place is a new symbol, not the old one kept.
+    if (!isComponentComplete())
+        return;
+    _svg = makeSymbol(_value, _symbology);
+    emit svgChanged();
+    update();
 }
 
 QString WidgetBarcode::makeSymbol(const QString &value, const QString &symbology)
 {
+    // No data, nothing to scan: the square stays empty without a complaint.
+    if (value.isEmpty())
+        return {};
     const QString name = BarcodeGenerator::normalize(symbology);
     if (name != u"qr" && BarcodeGenerator::isKnown(name)) {
         try {
@@ -65,9 +82,13 @@ QImage WidgetBarcode::render(const QString &svg, int size)
         return out;
     // Keep the symbol's proportions inside the square.
     const QSizeF natural = renderer.viewBoxF().size();
-    const double scale = std::min(size / natural.width(), size / natural.height());
+    // Whole pixels per module where the square allows: bars and modules of one width each scan far
+    // better than smeared fractional ones.
+    double scale = std::min(size / natural.width(), size / natural.height());
+    if (scale >= 1)
+        scale = std::floor(scale);
     const QSizeF drawn = natural * scale;
-    const QRectF target((size - drawn.width()) / 2, (size - drawn.height()) / 2, drawn.width(), drawn.height());
+    const QRectF target(std::floor((size - drawn.width()) / 2), std::floor((size - drawn.height()) / 2), drawn.width(), drawn.height());
     QImage symbol(size, size, QImage::Format_ARGB32_Premultiplied);
     symbol.fill(Qt::transparent);
     {

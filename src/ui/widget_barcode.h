@@ -40,6 +40,8 @@ protected:
     void componentComplete() override;
 
 private:
+    void remakeIfStarted();
+
     QString _value;
     QString _symbology;
     QString _svg;

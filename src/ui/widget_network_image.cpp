@@ -1,33 +1,21 @@
 #include "ui/widget_network_image.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
+#include <QCoreApplication>
 #include <QThreadPool>
+#include <qcoro/qcorotimer.h>
 
-namespace {
-QNetworkAccessManager &network()
-{
-    // One manager for every picture of the main thread.
-    static QNetworkAccessManager *manager = new QNetworkAccessManager(qApp);
-    return *manager;
-}
+#include "support/async/on_worker.h"
 
-// Pictures larger than this on either side are scaled down while decoding.
-constexpr int maxSide = 4096;
-} // namespace
+#include "support/async/run_detached.h"
+#include "support/di/service_registry.h"
+#include "support/images/image_cache.h"
+
 
 WidgetNetworkImage::WidgetNetworkImage(QQuickItem *parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-WidgetNetworkImage::~WidgetNetworkImage()
-{
-    if (_reply)
-        _reply->abort();
-}
+WidgetNetworkImage::~WidgetNetworkImage() = default;
 
 bool WidgetNetworkImage::isFetchable(const QUrl &url)
 {
@@ -50,6 +38,7 @@ void WidgetNetworkImage::setFit(Fit fit)
         return;
     _fit = fit;
     emit fitChanged();
+    rescale();
     update();
 }
 
@@ -73,6 +62,7 @@ void WidgetNetworkImage::setStatus(Status status)
 void WidgetNetworkImage::fail(const QString &error)
 {
     _image = QImage();
+    _scaled = QImage();
     setStatus(Error);
     update();
     emit failed(error);
@@ -81,81 +71,97 @@ void WidgetNetworkImage::fail(const QString &error)
 void WidgetNetworkImage::start()
 {
     ++_generation;
-    if (_reply) {
-        _reply->disconnect(this);
-        _reply->abort();
-        _reply->deleteLater();
-    }
     _image = QImage();
+    _scaled = QImage();
     update();
     if (_source.isEmpty()) {
         setStatus(Null);
         return;
     }
-    const QUrl url(_source);
-    if (!isFetchable(url)) {
-        // Never another scheme (files, resources, data): the context's addresses are outside input.
-        setStatus(Loading);
-        QMetaObject::invokeMethod(this, [this, g = _generation] {
-            if (g == _generation)
-                fail(QStringLiteral("not an http(s) address"));
-        }, Qt::QueuedConnection);
-        return;
-    }
     setStatus(Loading);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(3);
-    QNetworkReply *reply = network().get(request);
-    _reply = reply;
-    const quint64 generation = _generation;
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
-        if (received > maxBytes || total > maxBytes)
-            reply->abort();
+    runDetached(load(QPointer<WidgetNetworkImage>(this), _source, _generation), QStringLiteral("WidgetNetworkImage"));
+}
+
+QCoro::Task<> WidgetNetworkImage::load(QPointer<WidgetNetworkImage> self, QString source, quint64 generation)
+{
+    // Answers always arrive on a later turn of the loop, so a view connected after setting the source
+    // still hears about them.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    QImage image;
+    QString error;
+    try {
+        if (!isFetchable(QUrl(source)))
+            // Never another scheme (files, resources, data): the context's addresses are outside input.
+            throw ImageLoadError("not an http(s) address");
+        if (!registry().isRegistered<ImageCache>())
+            throw ImageLoadError("no image cache");
+        // The shared cache: one download per address, size and time limits, decoded on the thread pool.
+        image = co_await service<ImageCache>().getImage(source);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!self || generation != self->_generation)
+        co_return;
+    if (image.isNull()) {
+        self->fail(error.isEmpty() ? QStringLiteral("not a picture") : error);
+        co_return;
+    }
+    // Scaled to the box once, on the thread pool: drawing a large picture scaled on every paint would
+    // cost a frame each time the item is painted again (a carousel page entering, for one).
+    const QSize want = targetRect(image.size(), self->size(), self->_fit).size().toSize();
+    if (!want.isEmpty() && want != image.size()) {
+        QFuture<QImage> scaling = onWorker([image, want] { return image.scaled(want, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); });
+        const QImage scaled = co_await scaling;
+        if (!self || generation != self->_generation)
+            co_return;
+        self->_scaled = scaled;
+    } else {
+        self->_scaled = image;
+    }
+    self->_image = image;
+    self->setStatus(Ready);
+    self->update();
+}
+
+QRectF WidgetNetworkImage::targetRect(const QSizeF &natural, const QSizeF &box, Fit fit)
+{
+    if (natural.isEmpty() || box.isEmpty())
+        return {};
+    if (fit == Cover) {
+        const double scale = std::max(box.width() / natural.width(), box.height() / natural.height());
+        const QSizeF s = natural * scale;
+        return QRectF(box.width() / 2 - s.width() / 2, box.height() / 2 - s.height() / 2, s.width(), s.height());
+    }
+    const double scale = box.width() / natural.width();
+    const QSizeF s = natural * scale;
+    return QRectF(0, box.height() - s.height(), s.width(), s.height());
+}
+
+void WidgetNetworkImage::rescale()
+{
+    if (_image.isNull())
+        return;
+    const QSize want = targetRect(_image.size(), size(), _fit).size().toSize();
+    if (want.isEmpty() || _scaled.size() == want)
+        return;
+    const quint64 generation = ++_scaleGeneration;
+    QPointer<WidgetNetworkImage> self(this);
+    QThreadPool::globalInstance()->start([self, image = _image, want, generation] {
+        const QImage scaled = image.scaled(want, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QMetaObject::invokeMethod(qApp, [self, scaled, generation] {
+            if (!self || generation != self->_scaleGeneration)
+                return;
+            self->_scaled = scaled;
+            self->update();
+        }, Qt::QueuedConnection);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
-        reply->deleteLater();
-        if (generation != _generation)
-            return;
-        _reply = nullptr;
-        const qint64 size = reply->bytesAvailable();
-        if (reply->error() != QNetworkReply::NoError) {
-            fail(reply->error() == QNetworkReply::OperationCanceledError ? QStringLiteral("too large or cancelled")
-                                                                          : reply->errorString());
-            return;
-        }
-        if (size > maxBytes) {
-            fail(QStringLiteral("too large"));
-            return;
-        }
-        const QByteArray bytes = reply->readAll();
-        // Decoding can take longer than a frame: off the main loop.
-        QPointer<WidgetNetworkImage> self(this);
-        QThreadPool::globalInstance()->start([self, bytes, generation] {
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            reader.setAutoTransform(true);
-            const QSize natural = reader.size();
-            if (natural.isValid() && (natural.width() > maxSide || natural.height() > maxSide))
-                reader.setScaledSize(natural.scaled(maxSide, maxSide, Qt::KeepAspectRatio));
-            QImage image = reader.read();
-            const QString error = image.isNull() ? reader.errorString() : QString();
-            QMetaObject::invokeMethod(qApp, [self, image, error, generation] {
-                if (!self || generation != self->_generation)
-                    return;
-                if (image.isNull()) {
-                    self->fail(error.isEmpty() ? QStringLiteral("not a picture") : error);
-                    return;
-                }
-                self->_image = image;
-                self->setStatus(Ready);
-                self->update();
-            }, Qt::QueuedConnection);
-        });
-    });
+}
+
+void WidgetNetworkImage::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        rescale();
 }
 
 void WidgetNetworkImage::paint(QPainter *painter)
@@ -163,26 +169,21 @@ void WidgetNetworkImage::paint(QPainter *painter)
     if (_image.isNull() || width() <= 0 || height() <= 0)
         return;
     const QRectF box(0, 0, width(), height());
-    const QSizeF natural = _image.size();
-    QRectF target;
-    if (_fit == Cover) {
-        const double scale = std::max(box.width() / natural.width(), box.height() / natural.height());
-        const QSizeF s = natural * scale;
-        target = QRectF(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(), s.height());
-    } else {
-        const double scale = box.width() / natural.width();
-        const QSizeF s = natural * scale;
-        target = QRectF(0, box.height() - s.height(), s.width(), s.height());
-    }
+    const QRectF target = targetRect(_image.size(), box.size(), _fit);
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    if (_circular)
+    if (_circular) {
+        QPainterPath clip;
         clip.addEllipse(box);
+        painter->setClipPath(clip);
+    } else {
+        painter->setClipRect(box);
+    }
+    // The picture scaled for this box when it is ready; the full one, scaled here, until then.
+    if (_scaled.size() == target.size().toSize())
+        painter->drawImage(target.topLeft(), _scaled);
     else
-        clip.addRect(box);
-    painter->setClipPath(clip);
-    painter->drawImage(target, _image);
+        painter->drawImage(target, _image);
     painter->restore();
 }

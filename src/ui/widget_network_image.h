@@ -1,8 +1,8 @@
 #pragma once
-// A picture from an address of the order context. The one place pictures are
-// fetched: http(s) only, a size and a time limit, decoded off the main loop;
-// the view shows its placeholder while it loads and when it fails, and never
-// waits for it. Drawn to cover its box or fitted to its width and aligned to
+// A picture from an address of the order context, loaded through the shared
+// image cache (http(s) only, a size and a time limit, decoded off the main
+// loop); the view shows its placeholder while it loads and when it fails, and
+// never waits for it. Drawn to cover its box or fitted to its width and aligned to
 // the bottom centre, optionally clipped to a circle.
 #include <QImage>
 #include <QPointer>
@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-class QNetworkReply;
+#include <qcoro/qcorotask.h>
 
 class WidgetNetworkImage : public QQuickPaintedItem {
     Q_OBJECT
@@ -24,9 +24,6 @@ public:
     Q_ENUM(Status)
     enum Fit { Cover, FitWidthBottom };
     Q_ENUM(Fit)
-
-    static constexpr qint64 maxBytes = 8 * 1024 * 1024;
-    static constexpr int timeoutMs = 15000;
 
     explicit WidgetNetworkImage(QQuickItem *parent = nullptr);
     ~WidgetNetworkImage() override;
@@ -44,6 +41,8 @@ public:
     static bool isFetchable(const QUrl &url);
 
     void paint(QPainter *painter) override;
+    // Where a picture of the natural size is drawn in the box.
+    static QRectF targetRect(const QSizeF &natural, const QSizeF &box, Fit fit);
 
 signals:
     void sourceChanged();
@@ -53,8 +52,13 @@ signals:
     // The picture could not be shown; error says why.
     void failed(const QString &error);
 
+protected:
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+
 private:
     void start();
+    void rescale();
+    static QCoro::Task<> load(QPointer<WidgetNetworkImage> self, QString source, quint64 generation);
     void fail(const QString &error);
     void setStatus(Status status);
 
@@ -63,6 +67,7 @@ private:
     Fit _fit = Cover;
     bool _circular = false;
     QImage _image;
-    QPointer<QNetworkReply> _reply;
+    QImage _scaled; // _image at the size it is drawn in the current box
+    quint64 _scaleGeneration = 0;
     quint64 _generation = 0;
 };

@@ -18,6 +18,8 @@ class WidgetPromoName : public QQuickPaintedItem {
     Q_PROPERTY(double fittedPixelSize READ fittedPixelSize NOTIFY laidOut)
     Q_PROPERTY(double contentHeight READ contentHeight NOTIFY laidOut)
     Q_PROPERTY(double contentWidth READ contentWidth NOTIFY laidOut)
+    // The room the item takes past the text on the left and on the right (for the highlight boxes).
+    Q_PROPERTY(double overhang READ overhangValue CONSTANT)
 public:
     explicit WidgetPromoName(QQuickItem *parent = nullptr);
 
@@ -41,6 +43,7 @@ public:
     // Room on the left and right for the highlight boxes, which reach 6 past the text: the text
     // takes the width less twice this, and a view places the item this much wider on each side.
     static constexpr double overhang = 6;
+    double overhangValue() const { return overhang; }
 
     // Lays out now with the item's current size.
     void relayout();

@@ -3,6 +3,8 @@
 #include <QtTest>
 
 #include "support/fake_http_server.h"
+#include "support/images/image_cache.h"
+#include "support/test_env.h"
 #include "ui/widget_network_image.h"
 
 namespace {
@@ -16,11 +18,25 @@ QByteArray pngBytes(QSize size)
     image.save(&buffer, "PNG");
     return bytes;
 }
+constexpr qint64 maxFileBytes = 1024 * 1024;
 } // namespace
 
 class TestNetworkImage : public QObject {
     Q_OBJECT
+    std::unique_ptr<TestEnv> _env;
+
 private slots:
+    // Pictures come through the shared cache, fresh for every test.
+    void init()
+    {
+        _env = std::make_unique<TestEnv>(false);
+        ImageCacheSettings settings;
+        settings.folder = _env->folder() + QStringLiteral("/images");
+        settings.maxFileBytes = maxFileBytes;
+        _env->reg().registerSingleton<ImageCache>(std::make_shared<ImageCache>(settings));
+    }
+    void cleanup() { _env.reset(); }
+
     void loads_data()
     {
         QTest::addColumn<QString>("path");
@@ -43,7 +59,7 @@ private slots:
             else if (r.path == "/text")
                 a = FakeAnswer::text(200, "hello");
             else if (r.path == "/huge")
-                a.body = QByteArray(WidgetNetworkImage::maxBytes + 1024, 'x');
+                a.body = QByteArray(maxFileBytes + 1024, 'x');
             else
                 a = FakeAnswer::text(404, "no");
             return a;

@@ -149,6 +149,21 @@ private slots:
         QVERIFY(WidgetBarcode::makeSymbol(QString(), "qr").isEmpty());
     }
 
+    // Made when the item starts; data that changes in place makes a new symbol.
+    void symbolFollowsData()
+    {
+        TestEnv env(false);
+        WidgetBarcode item;
+        item.setSymbology("qr");
+        item.setValue("first");
+        auto *status = static_cast<QQmlParserStatus *>(&item);
+        status->classBegin();
+        status->componentComplete();
+        QCOMPARE(decode(WidgetBarcode::render(item.svg(), 300)).text, QStringLiteral("first"));
+        item.setValue("second");
+        QCOMPARE(decode(WidgetBarcode::render(item.svg(), 300)).text, QStringLiteral("second"));
+    }
+
     void coloursBecomeBlack()
     {
         const QString red = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">"

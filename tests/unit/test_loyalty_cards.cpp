@@ -55,6 +55,8 @@ private slots:
         QTest::newRow("message with promotions") << QString(R"({"promotions": [%1], "clientGreetingMessage": "Привет"})").arg(promo)
                                                  << true << true << 416.0 << false << "ПРИВЕТ";
         QTest::newRow("nothing to say") << "{}" << true << true << 200.0 << false << "";
+        QTest::newRow("client beside anonymous texts") << R"({"anonymousGreetingText": "Копите баллы"})" << true << true << 200.0
+                                                       << false << "";
         QTest::newRow("no client") << R"({"clientGreetingMessage": "Привет"})" << false << false << 0.0 << false << "";
     }
     void clientCard()
@@ -71,6 +73,8 @@ private slots:
                                             : "{\"order\": {\"loyalty\": " + loyalty.toStdString() + "}}";
         rig.setContext(json.c_str());
         QCOMPARE(cards.clientVisible(), visible);
+        // The client card takes the panel's place whenever there is a client.
+        QCOMPARE(cards.panel() == QStringLiteral("client"), visible);
         QCOMPARE(cards.clientHeight(), height);
         QCOMPARE(cards.showPoints(), points);
         QCOMPARE(cards.message(), message);
@@ -151,6 +155,7 @@ private slots:
         if (!context.isEmpty())
             rig.setContext(context.toUtf8().constData());
         QCOMPARE(cards.anonymVisible(), visible);
+        QCOMPARE(cards.panel(), visible ? QStringLiteral("anonym") : QString());
         QCOMPARE(cards.anonymGreeting(), greeting);
         QCOMPARE(cards.showQr(), qr);
         const QColor brand = service<ServiceVarnelDesign>().resolvedClassic().colorGeneralD1B155();

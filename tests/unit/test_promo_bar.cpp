@@ -2,6 +2,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/services/service_display_scale.h"
+#include "branding/services/service_varnel_design.h"
+#include "support/branding_test_env.h"
 #include "support/test_env.h"
 #include "ui/promo_bar_model.h"
 
@@ -251,6 +254,38 @@ private slots:
         bar.setLists(promos(2), {});
         QCOMPARE(bar.position(), 20.0);
         QVERIFY(timer->isActive());
+    }
+
+    // The page's frame per preset and screen shape, at the design sizes (factors of 1).
+    void frame_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<double>("side");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<double>("indicatorOffset");
+        QTest::newRow("basic 4:3") << "basic" << QSize(1024, 768) << 500.0 << 16.0 << 0.0 << 20.0;
+        QTest::newRow("classic 4:3") << "classic" << QSize(1024, 768) << 500.0 << 16.0 << 0.0 << 10.0;
+        QTest::newRow("modern 4:3") << "modern" << QSize(1024, 768) << 500.0 << 0.0 << 20.0 << 20.0;
+        QTest::newRow("basic square") << "basic" << QSize(768, 768) << 344.0 << 16.0 << 0.0 << 20.0;
+        QTest::newRow("modern square") << "modern" << QSize(768, 768) << 344.0 << 0.0 << 20.0 << 20.0;
+    }
+    void frame()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QSize, screen);
+        _env.reset();
+        BrandingTestEnv branding;
+        branding.env.reg().registerLazySingleton<ServiceDisplayScale>([] { return std::make_shared<ServiceDisplayScale>(); });
+        branding.setGeneralDesign(Json{{"preset", preset.toStdString()}});
+        const DisplayMetrics metrics{double(screen.width()), double(screen.height()), 1};
+        service<ServiceDisplayScale>().init(&metrics);
+        PromoBarModel bar;
+        QTEST(bar.pageSide(), "side");
+        QTEST(bar.pageRadius(), "radius");
+        QTEST(bar.pageMargin(), "margin");
+        QTEST(bar.indicatorOffset(), "indicatorOffset");
     }
 
     void hiddenBarDoesNotAdvance()

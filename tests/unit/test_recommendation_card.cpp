@@ -61,9 +61,12 @@ private slots:
 
     void pricesInNamesNeverBreak()
     {
-        const QString prepared = RecommendationCardModel::prepareDishName(QStringLiteral("Сет за 1 500 ₽ и морс 300 ₽"));
-        QCOMPARE(prepared, QStringLiteral("Сет за 1") + nbsp + QStringLiteral("500") + nbsp + QStringLiteral("₽ и морс 300") + nbsp
-                     + QStringLiteral("₽"));
+        // The card's name text, upper-cased or not as the design says.
+        RecommendationCardModel card;
+        card.setRecommendation(dish(QStringLiteral("Сет за 1 500 ₽ и морс 300 ₽"), "1500", "0", QString()));
+        const QString prepared = card.nameText();
+        QCOMPARE(prepared.toUpper(), (QStringLiteral("Сет за 1") + nbsp + QStringLiteral("500") + nbsp + QStringLiteral("₽ и морс 300") + nbsp
+                     + QStringLiteral("₽")).toUpper());
         // Whichever width the box has, "1 500 ₽" moves to the next line whole.
         QFont font(QStringLiteral("Roboto"));
         font.setPixelSize(12);
@@ -149,6 +152,12 @@ private slots:
         QCOMPARE(card.backgroundColor().rgba(), background);
         QCOMPARE(card.priceColor().rgba(), price);
         QCOMPARE(card.currencyColor().rgba(), currency);
+        // Drawn as one text: the price in its colour, then the currency in its own.
+        const QString styled = card.priceStyledText();
+        const qsizetype at = styled.indexOf(QColor::fromRgba(price).name(QColor::HexArgb));
+        QVERIFY(at >= 0);
+        QVERIFY(styled.indexOf(QColor::fromRgba(currency).name(QColor::HexArgb), at + 1) > at);
+        QVERIFY(styled.contains(card.priceText().toHtmlEscaped()));
         QCOMPARE(card.nameColor().rgba(), name);
     }
 
