@@ -2,21 +2,28 @@
 """End-to-end figures of the real display against the simulator and a broker.
 
     bench/e2e_figures.py latency [updates]   (default 200)
-    bench/e2e_figures.py soak [minutes]      (default 10)
+    bench/e2e_figures.py soak [minutes] [--speed X] [--every S] [--diagnostic]
 
 latency: the simulator publishes `updates` order contexts 100 ms apart; for
 each, the time from its creation on the simulator (the message's created_at,
 taken just before publishing) to the display's log line that applies it
-("Применяем app context ... orderId[lat-N]"). Prints p50, p90, p99 and max.
+("Применяем app context ... orderId[lat-N]"), and to the first frame swapped
+after it ("Контекст на экране"). Prints p50, p90, p99 and max of both.
 
-soak: the looping restaurant scenario at normal speed for `minutes`; samples
-the display's RSS every 5 s and prints its CPU time, peak RSS (VmHWM), the RSS
-after the first minute and at the end, and the growth between them.
+soak: the looping restaurant scenario for `minutes` of wall time (default 10),
+played `--speed` times faster (default: as fast as makes the run cover a day
+of scenario time). Prints one line every `--every` seconds (default 60) with
+the display's RSS and the contexts applied so far, then its CPU time, peak RSS
+(VmHWM) and the RSS growth over the second half of the run. `--diagnostic`
+also preloads bench/memory_probe.cpp (built on first use): each line then
+carries the malloc heap in use, the QML engine's heap after a forced garbage
+collection, the font families and the log history held in memory.
 
 Uses the shared private broker (scripts/broker; started and stopped here when
 it was not running), a vhost of its own, and the display offscreen with the
 software renderer. Build first (scripts/setup). Set BUILD_DIR for another build.
 """
+import argparse
 import datetime as dt
 import json
 import os
@@ -91,10 +98,18 @@ def cpu_seconds(pid):
 
 
 def main():
-    mode = sys.argv[1] if len(sys.argv) > 1 else "latency"
-    amount = int(sys.argv[2]) if len(sys.argv) > 2 else (200 if mode == "latency" else 10)
-    if mode not in ("latency", "soak"):
-        raise SystemExit(__doc__)
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("mode", nargs="?", default="latency", choices=("latency", "soak"))
+    parser.add_argument("amount", nargs="?", type=int)
+    parser.add_argument("--speed", type=float)
+    parser.add_argument("--every", type=float, default=60)
+    parser.add_argument("--diagnostic", action="store_true")
+    options = parser.parse_args()
+    mode = options.mode
+    amount = options.amount or (200 if mode == "latency" else 10)
+    speed = options.speed or (24 * 60 / amount if mode == "soak" else 1)
+    every = options.every
+    probe = build_probe() if options.diagnostic else None
 
     started_broker = subprocess.run([BROKER, "status"], env=dict(os.environ, BUILD_DIR=BUILD),
                                     stdout=subprocess.DEVNULL).returncode != 0
@@ -118,7 +133,8 @@ def main():
                          POSIM_DISPLAY_BROKER_USER=user, POSIM_DISPLAY_BROKER_PASSWORD=password,
                          POSIM_SETTINGS_PIN="1357")
         posim = subprocess.Popen([os.path.join(BUILD, "tools/posim/posim"), "--out", os.path.join(work, "posim"),
-                                  "--ready-file", ready, "--token-ttl", "3600", "--quiet"], env=posim_env)
+                                  "--ready-file", ready, "--token-ttl", "3600", "--quiet", "--speed", str(speed)],
+                                 env=posim_env)
         procs.append(posim)
         wait_for(lambda: os.path.exists(ready), 20, "the simulator")
         info = json.loads(read(ready))
@@ -135,6 +151,10 @@ def main():
         denv = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
                     XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_RUNTIME_DIR=work, DALVI_SETTINGS=settings,
                     DALVI_LOG_STDOUT="1", QT_QPA_PLATFORM="offscreen", QT_QUICK_BACKEND="software")
+        probe_file = os.path.join(work, "probe.txt")
+        if probe:
+            denv.update(LD_PRELOAD=probe, DALVI_MEMORY_PROBE_FILE=probe_file,
+                        DALVI_MEMORY_PROBE_MS=str(every * 1000), QT_LOGGING_RULES="qt.qml.gc.statistics=true;qt.qml.gc.allocatorStats=true")
         log_path = os.path.join(work, "display.log")
         log = open(log_path, "w")
         display = subprocess.Popen([os.path.join(BUILD, "dalvi_display"), json.dumps(info["payload"])], env=denv,
@@ -145,7 +165,7 @@ def main():
         if mode == "latency":
             latency(base, work, log_path, amount)
         else:
-            soak(display.pid, amount)
+            soak(display.pid, amount, speed, every, log_path, probe_file if probe else None)
     finally:
         for p in reversed(procs):
             p.send_signal(signal.SIGINT if p is not procs[0] else signal.SIGTERM)
@@ -172,37 +192,97 @@ def latency(base, work, log_path, count):
         if rec.get("kind") == "context" and str(rec.get("order_id", "")).startswith("lat-") and rec.get("created_at"):
             t = dt.datetime.strptime(rec["created_at"], "%Y-%m-%dT%H:%M:%S.%fZ").replace(tzinfo=dt.timezone.utc)
             created[rec["order_id"]] = t.timestamp()
-    applied = {}
+    applied, on_screen = {}, {}
     pattern = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+) .*Применяем app context .*orderId\[(lat-\d+)\]")
+    # The display notes the first frame swapped after each applied context.
+    frame = re.compile(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+) .*Контекст на экране")
+    pending = None
     for line in read(log_path).splitlines():
         m = pattern.match(line)
         if m and m.group(2) not in applied:
             applied[m.group(2)] = dt.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S.%f").timestamp()  # local time
-    lat = sorted((applied[k] - created[k]) * 1000 for k in created if k in applied)
-    if not lat:
-        raise SystemExit("e2e_figures: no update was matched")
+            pending = m.group(2)
+            continue
+        f = frame.match(line)
+        if f and pending and pending not in on_screen:
+            on_screen[pending] = dt.datetime.strptime(f.group(1), "%Y-%m-%d %H:%M:%S.%f").timestamp()
+            pending = None
 
-    def pct(p):
-        return lat[min(len(lat) - 1, int(round(p / 100 * (len(lat) - 1))))]
-    print(f"e2e latency over {len(lat)} of {count} updates (publish -> applied), ms: "
-          f"p50 {pct(50):.1f}  p90 {pct(90):.1f}  p99 {pct(99):.1f}  max {lat[-1]:.1f}  mean {statistics.mean(lat):.1f}")
+    def report(label, times):
+        lat = sorted((times[k] - created[k]) * 1000 for k in created if k in times)
+        if not lat:
+            raise SystemExit(f"e2e_figures: no update was matched ({label})")
+
+        def pct(p):
+            return lat[min(len(lat) - 1, int(round(p / 100 * (len(lat) - 1))))]
+        print(f"e2e latency over {len(lat)} of {count} updates ({label}), ms: "
+              f"p50 {pct(50):.1f}  p90 {pct(90):.1f}  p99 {pct(99):.1f}  max {lat[-1]:.1f}  mean {statistics.mean(lat):.1f}")
+    report("publish -> applied", applied)
+    report("publish -> first frame on screen", on_screen)
 
 
-def soak(pid, minutes):
+def build_probe():
+    """Builds bench/memory_probe.cpp into the build folder when it is missing or older."""
+    source = os.path.join(ROOT, "bench", "memory_probe.cpp")
+    target = os.path.join(BUILD, "bench", "memory_probe.so")
+    if not os.path.exists(target) or os.path.getmtime(target) < os.path.getmtime(source):
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Quick", "Qt6Qml", "Qt6Gui"], check=True,
+                               text=True, stdout=subprocess.PIPE).stdout.split()
+        subprocess.run(["c++", "-std=c++20", "-O1", "-fPIC", "-shared", "-o", target, source, *flags], check=True)
+    return target
+
+
+def log_history_kb(log_path):
+    """What the in-memory history holds: the last 1000 records, each kept as its
+    message and its formatted line (UTF-16)."""
+    lines = read(log_path).splitlines()[-1000:]
+    return sum(2 * 2 * len(line) for line in lines) / 1024
+
+
+def js_heap_after_gc(log_path):
+    """The QML engine's heap after the last garbage collection the statistics report."""
+    values = re.findall(r"Used memory after GC:\s*(\d+)", read(log_path))
+    return int(values[-1]) if values else None
+
+
+def soak(pid, minutes, speed, every, log_path, probe_file):
     samples = []
     t0 = time.time()
     cpu0 = cpu_seconds(pid)
-    while time.time() - t0 < minutes * 60:
-        samples.append((time.time() - t0, rss_kb(pid)))
-        time.sleep(5)
+    pass_seconds = 51  # one pass of the restaurant scenario at speed 1
+    print(f"soak: {minutes} min at speed {speed:g} (about {minutes * 60 * speed / 3600:.1f} h of scenario, "
+          f"{minutes * 60 * speed / pass_seconds:.0f} passes), a line every {every:g} s", flush=True)
+    next_at = 0.0
+    while True:
+        now = time.time() - t0
+        if now >= next_at:
+            kb = rss_kb(pid)
+            samples.append((now, kb))
+            applied = read(log_path).count("Применяем app context")
+            line = f"t {int(now):5d} s  scenario {now * speed / 3600:5.1f} h  RSS {kb / 1024:7.1f} MB  applied {applied}"
+            if probe_file:
+                probe = read(probe_file).splitlines()
+                fields = dict(f.split("=") for f in probe[-1].split()[1:]) if probe else {}
+                if fields:
+                    line += (f"  heap {int(fields['heap_in_use']) / 2**20:6.1f} MB"
+                             f"  arena {int(fields['arena']) / 2**20:6.1f} MB  fonts {fields['font_families']}")
+                js = js_heap_after_gc(log_path)
+                if js is not None:
+                    line += f"  js {js / 2**20:5.1f} MB"
+                line += f"  log history {log_history_kb(log_path) / 1024:4.1f} MB"
+            print(line, flush=True)
+            next_at += every
+        if now >= minutes * 60:
+            break
+        time.sleep(min(1.0, max(0.05, next_at - now)))
     cpu = cpu_seconds(pid) - cpu0
     peak = rss_kb(pid, "VmHWM")
-    after_first = next((kb for t, kb in samples if t >= 60), samples[0][1])
+    half = next(kb for t, kb in samples if t >= samples[-1][0] / 2)
     end = samples[-1][1]
-    print(f"soak {minutes} min: display CPU {cpu:.1f} s ({100 * cpu / (minutes * 60):.1f} % of one core), "
-          f"peak RSS {peak / 1024:.1f} MB, RSS after 1 min {after_first / 1024:.1f} MB, at end {end / 1024:.1f} MB, "
-          f"growth {(end - after_first) / 1024:+.1f} MB")
-    print("RSS samples (s, MB): " + " ".join(f"{int(t)}:{kb / 1024:.1f}" for t, kb in samples[::12]))
+    print(f"soak {minutes} min at speed {speed:g}: display CPU {cpu:.1f} s ({100 * cpu / (minutes * 60):.1f} % of one core), "
+          f"peak RSS {peak / 1024:.1f} MB, RSS at start {samples[0][1] / 1024:.1f} MB, at half {half / 1024:.1f} MB, "
+          f"at end {end / 1024:.1f} MB; growth over the second half {(end - half) / 1024:+.1f} MB")
 
 
 if __name__ == "__main__":

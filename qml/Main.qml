@@ -1,10 +1,10 @@
 import QtQuick
 import QtQuick.Window
 import Dalvi
-import Dalvi.Core
 
 // The root view: rescales on every size change; the navigator's routes above
-// the home screen; the toast and the progress overlay above everything else.
+// the home screen, the modal dialogs above them, then the toast, and the
+// progress overlay above everything else.
 Window {
     id: root
     width: 1024
@@ -12,13 +12,18 @@ Window {
     color: "#000000"
     title: "Dalvi"
 
-    function rescale() { ScaleService.updateFromWindow(width, height, Screen.devicePixelRatio) }
+    function rescale() { Units.updateFromWindow(width, height, Screen.devicePixelRatio) }
     onWidthChanged: rescale()
     onHeightChanged: rescale()
     Component.onCompleted: rescale()
 
     AppNavigator {
         objectName: "navigator"
+        anchors.fill: parent
+    }
+
+    DialogLayer {
+        objectName: "dialogs"
         anchors.fill: parent
     }
 

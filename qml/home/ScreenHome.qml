@@ -1,42 +1,86 @@
 import QtQuick
 import Dalvi
-import Dalvi.Core
 
-// Temporary home screen: pairing state and the lines of the current context.
+// The only screen: the idle slideshow when no order is open, otherwise the
+// loyalty panel on the left and the order panel on the right, with the
+// payment panel over everything while the order is paid. A double tap reveals
+// the service buttons for five seconds.
 Rectangle {
-    color: Design.configSwitch(Design.basic.colorPlainFFFFFF, Design.classic.colorBasic080808, Design.modern.colorGeneralFF6060)
+    id: screen
+    objectName: "screenHome"
+    readonly property var look: HomeViewModel.look
+    color: look.pageColor
 
-    Column {
-        anchors.centerIn: parent
-        spacing: Units.h(16)
+    Loader {
+        id: idle
+        objectName: "idleView"
+        anchors.fill: parent
+        active: HomeViewModel.showIdle
+        visible: active
+        sourceComponent: Component { WidgetIdle {} }
+    }
 
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: HomeViewModel.pairingText
-            color: Design.configSwitch(Design.basic.color101010, Design.classic.colorBasicF8F8F8, Design.modern.colorBasic202020)
-            font.family: "Roboto"
-            font.pixelSize: Units.f(32)
-        }
+    Item {
+        id: orderLayout
+        objectName: "orderLayout"
+        anchors.fill: parent
+        visible: !HomeViewModel.showIdle
+        readonly property real share: screen.look.leftShare + screen.look.rightShare
 
-        Repeater {
-            model: HomeViewModel.contextLines
-            delegate: Text {
-                required property string modelData
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: modelData
-                color: Design.configSwitch(Design.basic.color101010, Design.classic.colorBasicF8F8F8, Design.modern.colorBasic202020)
-                font.family: "Roboto"
-                font.pixelSize: Units.f(20)
+        Rectangle {
+            id: left
+            objectName: "leftPanel"
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            width: parent.width * screen.look.leftShare / orderLayout.share
+            color: screen.look.leftPanelColor
+
+            // The guest's loyalty panel (client or anonymous) goes here.
+            Loader {
+                id: loyaltySlot
+                objectName: "loyaltySlot"
+                anchors.top: parent.top
+                anchors.topMargin: Units.h(20)
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: Units.w(20)
+                anchors.rightMargin: Units.w(20)
+                height: item ? item.implicitHeight : 0
+            }
+            // The promotions and recommendations carousel, filling the rest, at the bottom.
+            Loader {
+                id: promoBarSlot
+                objectName: "promoBarSlot"
+                anchors.top: loyaltySlot.bottom
+                anchors.topMargin: Units.h(20)
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: Units.h(20)
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: Units.w(20)
+                anchors.rightMargin: Units.w(20)
             }
         }
 
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            visible: HomeViewModel.contextLines.length === 0
-            text: "Заказа нет"
-            color: Design.configSwitch(Design.basic.colorDark606060, Design.classic.colorDark808080, Design.modern.colorDark583030)
-            font.family: "Roboto"
-            font.pixelSize: Units.f(20)
+        WidgetOrder {
+            objectName: "widgetOrder"
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            anchors.left: left.right
+            anchors.right: parent.right
+            serviceButtons: HomeViewModel.serviceButtons
         }
+
+        Loader {
+            objectName: "paymentSlot"
+            anchors.fill: parent
+            active: HomeViewModel.showPayment
+            sourceComponent: Component { DialogPayment {} }
+        }
+    }
+
+    TapHandler {
+        onDoubleTapped: HomeViewModel.onDoubleTap()
     }
 }

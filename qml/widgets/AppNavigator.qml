@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Dalvi
-import Dalvi.Core
 
 // Mirrors the C++ route stack: the home screen first, then pushed screens with
 // a fade (or a slide for developer screens). The back key pops the top route.

@@ -1,8 +1,9 @@
 import QtQuick
 import Dalvi
 
-// The application's overlay: the design's preloader tone, else the preset's dark slot.
+// The application's progress overlay: the design's preloader tone, else the
+// preset's dark slot, with the designed progress indicator in the middle.
 Rectangle {
     color: Design.progressOverlayColor
-    BusyDot { anchors.centerIn: parent }
+    WidgetAppProgressIndicator { anchors.centerIn: parent }
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import Dalvi.Core
+import Dalvi
 
 // The modal progress overlay; the back key tries to cancel the oldest request.
 Item {

@@ -1,6 +1,5 @@
 import QtQuick
 import Dalvi
-import Dalvi.Core
 
 // The toast: full width at the top, centred white text on the toast's colour; a tap closes it.
 Rectangle {

@@ -4,11 +4,14 @@
 #include "app/api/payloads_rest_client.h"
 #include "app/api/terminals_rest_client.h"
 #include "app/services/error_reporter.h"
+#include "app/services/log_sender_output.h"
 #include "app/services/service_app_context.h"
 #include "app/services/service_auth.h"
 #include "app/services/service_connection_health.h"
 #include "app/services/service_device.h"
+#include "app/services/service_dish_images.h"
 #include "app/services/service_display_scale.h"
+#include "app/services/service_log_sender.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_rabbit.h"
 #include "app/services/service_terminals.h"
@@ -38,8 +41,16 @@ std::optional<PayloadData> &App::startPayloadData()
 QCoro::Task<> setupDI()
 {
     auto &r = registry();
-    // ServiceLogSender registers first here once log shipping exists; its output joins the logger below.
-    std::vector<std::shared_ptr<LogOutput>> outputs;
+    // First: the logger built below holds an output that forwards to it.
+    r.registerLazySingleton<ServiceLogSender>([] {
+        const Config &config = service<Config>();
+        LogSenderSettings settings{config.logStoreUrl(), config.logStoreCredential()};
+        // An operations switch (the end-to-end tests use a short one).
+        if (const int ms = qEnvironmentVariableIntValue("DALVI_LOG_SEND_INTERVAL_MS"); ms > 0)
+            settings.interval = std::chrono::milliseconds(ms);
+        return std::make_shared<ServiceLogSender>(settings);
+    });
+    std::vector<std::shared_ptr<LogOutput>> outputs{std::make_shared<LogSenderOutput>()};
     if (qEnvironmentVariableIsSet("DALVI_LOG_STDOUT"))
         outputs.push_back(std::make_shared<StdoutLogOutput>());
     co_await setupSupportDI(outputs);
@@ -56,9 +67,9 @@ QCoro::Task<> setupDI()
     });
     r.registerLazySingleton<ServiceVarnelDebug>([] { return std::make_shared<ServiceVarnelDebug>(); });
     r.registerLazySingleton<ServiceVarnelBaseUrl>([] { return std::make_shared<ServiceVarnelBaseUrl>(); });
-    // The image cache manager registers here once the image cache exists.
+    r.registerLazySingleton<ImageCache>([] { return std::make_shared<ImageCache>(service<Config>().imageCacheSettings()); });
     r.registerLazySingleton<ServiceAssets>([] { return std::make_shared<ServiceAssets>(); });
-    // ServiceDishImages registers here once dish images exist.
+    r.registerLazySingleton<ServiceDishImages>([] { return std::make_shared<ServiceDishImages>(); });
     r.registerLazySingleton<ServiceAuth>([] { return std::make_shared<ServiceAuth>(); });
     r.registerLazySingleton<ServicePayloads>([] { return std::make_shared<ServicePayloads>(); });
     r.registerLazySingleton<ServiceTerminals>([] { return std::make_shared<ServiceTerminals>(); });
@@ -116,7 +127,7 @@ QCoro::Task<> App::init(std::shared_ptr<Config> config, const AppShellHooks &hoo
     service<ServiceAppContext>(); // the context holder exists before the first view asks for it
     service<ServiceConnectionHealth>().init();
     service<ServiceVarnelDebug>().enableAtStartup(); // the home screen switches it off again
-    // The shared image cache manager is installed here.
+    service<ImageCache>(); // the one cache every network picture of the program goes through
     co_return;
 }
 

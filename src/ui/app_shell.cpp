@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "app/services/service_display_scale.h"
+#include "app/services/service_log_sender.h"
 #include "branding/services/service_varnel_design.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
@@ -13,22 +14,26 @@
 #include "support/tools/tools_flushbar.h"
 #include "support/tools/tools_navigator.h"
 #include "support/tools/tools_progress_indicator.h"
-#include "ui/design_model.h"
+#include "ui/cached_image_provider.h"
+#include "ui/dialog_host.h"
 #include "ui/home_view_model.h"
-#include "ui/scale_model.h"
-#include "ui/screen_catalog.h"
+#include "ui/service_menu.h"
+#include "ui/view_engine.h"
 
 AppShell::AppShell(QObject *parent) : QObject(parent) {}
 
-AppShell::~AppShell() = default;
+AppShell::~AppShell()
+{
+    if (_dialogs)
+        _dialogs->setViewShown(false);
+}
 
 AppShellHooks AppShell::hooks()
 {
     AppShellHooks h;
     h.installViewErrorHandler = [this] {
         _engine = std::make_unique<QQmlApplicationEngine>();
-        // Qt 6.4 does not look for modules under the resource prefix by itself.
-        _engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        prepareViewEngine(*_engine);
         connect(_engine.get(), &QQmlEngine::warnings, this, [](const QList<QQmlError> &warnings) {
             for (const QQmlError &w : warnings)
                 logUnhandledError(w.description(), w.url().toString() + QLatin1Char(':') + QString::number(w.line()));
@@ -44,26 +49,25 @@ AppShellHooks AppShell::hooks()
     return h;
 }
 
-void AppShell::registerQmlObjects()
+void AppShell::registerViewServices()
 {
-    _scale = std::make_unique<ScaleModel>(service<ServiceDisplayScale>());
-    _home = std::make_unique<HomeViewModel>();
-    _design = std::make_unique<DesignModel>(service<ServiceVarnelDesign>());
-    _screens = std::make_unique<ScreenCatalog>();
-    qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "ScaleService", _scale.get());
-    qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "HomeViewModel", _home.get());
-    qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "DesignModel", _design.get());
-    qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "Navigator", &service<ToolsNavigator>());
-    qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "Screens", _screens.get());
-    qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "ProgressIndicator", &service<ToolsProgressIndicator>());
-    qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "Flushbar", &service<ToolsFlushbar>());
+    if (!registry().isRegistered<DialogHost>())
+        DialogHost::registerIn(registry());
+    _dialogs = registry().get<DialogHost>();
+    ServiceMenu::registerDialogs(*_dialogs);
+    if (registry().isRegistered<ServiceLogSender>())
+        service<ServiceLogSender>().init(); // log shipping starts with the home screen
+    if (!registry().isRegistered<HomeViewModel>())
+        registry().registerSingleton<HomeViewModel>(std::make_shared<HomeViewModel>());
+    _home = registry().get<HomeViewModel>();
 }
 
 QCoro::Task<> AppShell::run()
 {
     if (!_engine)
         hooks().installViewErrorHandler();
-    registerQmlObjects();
+    registerViewServices();
+    CachedImageProvider::install(_engine.get());
     _engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Dalvi/Main.qml")));
     if (_engine->rootObjects().isEmpty()) {
         logE(QStringLiteral("Главное окно не загружено"));
@@ -74,8 +78,11 @@ QCoro::Task<> AppShell::run()
         logE(QStringLiteral("Корневой объект не является окном"));
         co_return;
     }
+    _dialogs->setViewShown(true);
     connect(_window, &QQuickWindow::frameSwapped, this, &AppShell::firstFrame, Qt::SingleShotConnection);
     connect(this, &AppShell::firstFrame, _home.get(), &HomeViewModel::checkConfig, Qt::SingleShotConnection);
+    // What the guest sees: the first frame after each applied context is noted.
+    connect(_window, &QQuickWindow::frameSwapped, _home.get(), &HomeViewModel::noteFrameSwapped);
     if (_fullScreen && !_windowed) {
         // Without a window manager full screen alone keeps the old size.
         if (QScreen *screen = _window->screen())

@@ -10,10 +10,8 @@
 
 class QQmlApplicationEngine;
 
-class ScaleModel;
 class HomeViewModel;
-class DesignModel;
-class ScreenCatalog;
+class DialogHost;
 
 class AppShell : public QObject {
     Q_OBJECT
@@ -25,6 +23,7 @@ public:
     // Loads the root view and shows it; full screen unless windowed was asked for.
     QCoro::Task<> run();
     QQuickWindow *window() const { return _window; }
+    HomeViewModel *home() const { return _home.get(); }
     QQmlApplicationEngine *engine() const { return _engine.get(); }
     void setWindowed(bool windowed) { _windowed = windowed; }
 
@@ -32,14 +31,13 @@ signals:
     void firstFrame();
 
 private:
-    void registerQmlObjects();
+    // The C++ objects the views' singletons stand for (the registry's, owned there).
+    void registerViewServices();
 
     std::unique_ptr<QQmlApplicationEngine> _engine;
     QPointer<QQuickWindow> _window;
-    std::unique_ptr<ScaleModel> _scale;
-    std::unique_ptr<HomeViewModel> _home;
-    std::unique_ptr<DesignModel> _design;
-    std::unique_ptr<ScreenCatalog> _screens;
+    std::shared_ptr<HomeViewModel> _home;
+    std::shared_ptr<DialogHost> _dialogs;
     bool _fullScreen = false;
     bool _windowed = false;
 };

@@ -3,8 +3,13 @@
 #include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQmlEngine>
 #include <cmath>
 
+#include "app/services/service_display_scale.h"
+#include "support/di/service_registry.h"
+
+#include "branding/services/service_assets.h"
 #include "branding/services/service_varnel_design.h"
 #include "branding/tools/fonts_loader.h"
 #include "branding/translate/app_translates.h"
@@ -33,10 +38,51 @@ QColor withAlpha(QColor color, int alpha)
 }
 } // namespace
 
-DesignModel::DesignModel(ServiceVarnelDesign &design, QObject *parent) : QObject(parent), _design(design)
+DesignModel::DesignModel(ServiceVarnelDesign &design, ServiceDisplayScale *scale, QObject *parent)
+    : QObject(parent), _design(design), _scale(scale)
 {
     connect(&_design, &ServiceVarnelDesign::designConfigChanged, this, &DesignModel::rebuild);
+    if (_scale)
+        _scaleListener = _scale->addListener([this] {
+            rebuildFunctions();
+            emit changed();
+        });
     rebuild();
+}
+
+DesignModel::~DesignModel()
+{
+    if (_scale && _scaleListener >= 0)
+        _scale->removeListener(_scaleListener);
+}
+
+DesignModel *DesignModel::create(QQmlEngine *, QJSEngine *js)
+{
+    ServiceDisplayScale *scale = registry().isRegistered<ServiceDisplayScale>() ? &service<ServiceDisplayScale>() : nullptr;
+    auto *model = new DesignModel(service<ServiceVarnelDesign>(), scale);
+    model->_js = js;
+    // The closures below decide nothing: they pick the argument the C++ preset index names.
+    model->_factory = js->evaluate(QStringLiteral(R"((function(model) { return {
+        configSwitch: function(i) { return function(b, c, m) { return i === 1 ? c : i === 2 ? m : b } },
+        textSwitch: function(i, ff) { return function(b, c, m) { return model.textStyle(i === 1 ? c : i === 2 ? m : b, ff) } },
+        only: function(on) { return function(x) { return on ? x : null } }
+    } }))"));
+    model->_factory = model->_factory.call({js->newQObject(model)});
+    model->rebuildFunctions();
+    return model;
+}
+
+double DesignModel::fontFactor() const { return _scale ? _scale->fontFactor() : 1.0; }
+
+void DesignModel::rebuildFunctions()
+{
+    if (!_js || !_factory.isObject())
+        return;
+    const int index = _isClassic ? 1 : _isModern ? 2 : 0;
+    _configSwitchFn = _factory.property(QStringLiteral("configSwitch")).call({index});
+    _textSwitchFn = _factory.property(QStringLiteral("textSwitch")).call({index, fontFactor()});
+    _onlyBasicFn = _factory.property(QStringLiteral("only")).call({index == 0});
+    _onlyModernFn = _factory.property(QStringLiteral("only")).call({index == 2});
 }
 
 QVariantMap DesignModel::styleMap(const TextStyle &style)
@@ -115,8 +161,13 @@ void DesignModel::rebuild()
     _basic.clear();
     _classic.clear();
     _modern.clear();
-#define DALVI_STYLE_ENTRY(key, field, resolved, ...) map.insert(QStringLiteral(#resolved), styleMap(record.resolved()));
-#define DALVI_COLOR_ENTRY(key, field, resolved, ...) map.insert(QStringLiteral(#resolved), record.resolved());
+    // Each slot under its resolved name (colorGeneralFF1E1E) and its key ("general", "small_2").
+#define DALVI_STYLE_ENTRY(key, field, resolved, ...)                                                \
+    map.insert(QStringLiteral(#resolved), styleMap(record.resolved()));                             \
+    map.insert(QStringLiteral(key), styleMap(record.resolved()));
+#define DALVI_COLOR_ENTRY(key, field, resolved, ...)                                                \
+    map.insert(QStringLiteral(#resolved), record.resolved());                                       \
+    map.insert(QStringLiteral(key), record.resolved());
     {
         QVariantMap &map = _basic;
         const auto &record = b;
@@ -156,5 +207,36 @@ void DesignModel::rebuild()
         _overlay = withAlpha(m.colorPlain000000(), 102);
     else
         _overlay = withAlpha(b.colorPlain000000(), 102);
+    // The modal frame: barrier and panel by preset and theme.
+    _barrier = active == DesignPreset::classic ? withAlpha(c.colorSuperDark303030(), 204)
+               : active == DesignPreset::modern ? withAlpha(m.colorPlain000000(), 102)
+                                                : withAlpha(b.colorPlain000000(), 102);
+    _panel = active == DesignPreset::classic ? c.colorBasic080808()
+             : active == DesignPreset::modern ? (_isDark ? m.colorBasicF0F0F0() : m.colorBasic202020())
+                                              : b.colorPlainFFFFFF();
+    _navigationBar = active == DesignPreset::classic ? (_isDark ? c.colorBasic080808() : c.colorSuperDark303030())
+                     : active == DesignPreset::modern ? m.colorBasic202020()
+                                                      : b.colorLight202020();
+    _buttonRadius = config.buttonBorderRadius ? *config.buttonBorderRadius
+                    : active == DesignPreset::basic ? 4.0
+                                                    : 0.0;
+    const auto [kind, path] = preloaderFor(config.preloaderFile);
+    _preloaderKind = kind;
+    _preloaderSource = path.isEmpty() ? QString() : QStringLiteral("qrc:/") + path;
+    rebuildFunctions();
     emit changed();
+}
+
+std::pair<QString, QString> DesignModel::preloaderFor(const std::optional<QString> &file)
+{
+    const QString image = QStringLiteral("image"), empty = QStringLiteral("empty"), fallback = QStringLiteral("default");
+    if (!file || file->isEmpty())
+        return {fallback, {}};
+    const QString path = QStringLiteral("assets/images/") + file->section(QLatin1Char('/'), -1);
+    const QString lower = path.toLower();
+    const bool raster = lower.endsWith(QStringLiteral(".png")) || lower.endsWith(QStringLiteral(".jpg"));
+    if (!raster && !lower.endsWith(QStringLiteral(".svg")))
+        return {fallback, {}};
+    const bool exists = registry().isRegistered<ServiceAssets>() && service<ServiceAssets>().isAssetExists(path);
+    return exists ? std::pair{image, path} : std::pair{empty, QString()};
 }

@@ -9,48 +9,77 @@
 #include "app/services/service_auth.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
-#include "app/tools/tools_mapper_decimal.h"
+#include "app/services/service_display_scale.h"
+#include "branding/services/event_design_update.h"
+#include "branding/services/service_varnel_design.h"
+#include "ui/home/dialog_payment_view.h"
+#include "ui/widget_app_scaffold.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/libs/rest/any_error.h"
+#include "support/tools/tools_navigator.h"
+
+#define DALVI_PRESET(basicExpr, classicExpr, modernExpr)                                                \
+    configSwitch([&](const DesignConfigBasic &b) { return basicExpr; },                                  \
+                 [&](const DesignConfigClassic &c) { return classicExpr; },                              \
+                 [&](const DesignConfigModern &m) { return modernExpr; })
+
+HomeLayoutDecision HomeLayoutDecision::from(const std::optional<AppContext> &context, const QStringList &usableImages)
+{
+    HomeLayoutDecision d;
+    if (context && context->orderOpened != true && !usableImages.isEmpty()) {
+        d.showIdle = true;
+        return d;
+    }
+    d.showPayment = context && (context->isPaymentScreen() || (context->order && context->order->isPayed()));
+    return d;
+}
 
 HomeViewModel::HomeViewModel(QObject *parent) : QObject(parent)
 {
     _checkRetry.setSingleShot(true);
     connect(&_checkRetry, &QTimer::timeout, this, &HomeViewModel::checkConfig);
+    _serviceButtonsTimer.setSingleShot(true);
+    connect(&_serviceButtonsTimer, &QTimer::timeout, this, [this] { setServiceButtons(false); });
     if (registry().isRegistered<ToolsEventBus>()) {
         _bus = registry().get<ToolsEventBus>();
         _contextChanged = EventSubscription(
             _bus->subscribe<EventAppContextChanged>([this](const EventAppContextChanged &) { refresh(); }));
+        _designUpdate = EventSubscription(_bus->subscribe<EventDesignUpdate>([this](const EventDesignUpdate &) { restyle(); }));
     }
+    if (registry().isRegistered<ServiceVarnelDesign>())
+        connect(&service<ServiceVarnelDesign>(), &ServiceVarnelDesign::designConfigChanged, this, &HomeViewModel::restyle);
+    if (registry().isRegistered<ServiceDisplayScale>())
+        _scaleListener = service<ServiceDisplayScale>().addListener([this] { restyle(); });
+    restyle();
     refresh();
 }
 
-// One plain line per order line (name, amount, total) and the payable total;
-// placeholder lines are left out.
-QStringList HomeViewModel::buildContextLines() const
+HomeViewModel::~HomeViewModel()
 {
-    QStringList lines;
-    if (!registry().isRegistered<ServiceAppContext>())
-        return lines;
-    const auto &context = service<ServiceAppContext>().payload();
-    if (!context || !context->order)
-        return lines;
-    const Order &order = *context->order;
-    for (const OrderItem &item : order.orderItems) {
-        if (item.primary.isEmpty())
-            continue;
-        lines << QStringLiteral("%1 × %2 — %3 ₽")
-                     .arg(item.primary.name, item.primary.quantity.toString(),
-                         ToolsMapperDecimal::roundPrice_optionalDot(item.getTotalPrice()));
-    }
-    if (lines.isEmpty())
-        return lines;
-    lines << QStringLiteral("Итого: %1 ₽")
-                 .arg(ToolsMapperDecimal::roundPrice_optionalDot(ToolsMapperDecimal::payableTotal(order, context)));
-    return lines;
+    if (_scaleListener && registry().isRegistered<ServiceDisplayScale>())
+        service<ServiceDisplayScale>().removeListener(_scaleListener);
 }
+
+namespace {
+const std::optional<AppContext> &currentContext()
+{
+    static const std::optional<AppContext> none;
+    return registry().isRegistered<ServiceAppContext>() ? service<ServiceAppContext>().payload() : none;
+}
+
+QStringList usableImages()
+{
+    return registry().isRegistered<ServiceAppContext>() ? service<ServiceAppContext>().getGreetingPromoImages() : QStringList();
+}
+
+const Order &orderOf(const std::optional<AppContext> &context)
+{
+    static const Order empty;
+    return context && context->order ? *context->order : empty;
+}
+} // namespace
 
 void HomeViewModel::refresh()
 {
@@ -62,8 +91,121 @@ void HomeViewModel::refresh()
     } else {
         _pairingText = QStringLiteral("Дисплей не подключён к кассе");
     }
-    _contextLines = buildContextLines();
+    const auto &context = currentContext();
+    updateIdleImages();
+    _layout = HomeLayoutDecision::from(context, _idleImages);
+    if (!_layout.showIdle && registry().isRegistered<ServiceDisplayScale>()) {
+        const auto &scale = service<ServiceDisplayScale>();
+        const bool wide = scale.isWideScreen();
+        logI(QStringLiteral("ScreenParams isWideScreen[%1] width[%2] height[%3]")
+                 .arg(wide ? QStringLiteral("true") : QStringLiteral("false"))
+                 .arg(scale.scaleW(wide ? 1024 : 768))
+                 .arg(scale.scaleH(768)));
+    }
+    _order.update(context);
+    const QVariantMap payment = DialogPaymentView::from(orderOf(context)).toMap();
+    if (payment != _payment) {
+        _payment = payment;
+        emit paymentChanged();
+    }
+    _awaitingFrame = true;
     emit changed();
+}
+
+void HomeViewModel::restyle()
+{
+    if (registry().isRegistered<ServiceVarnelDesign>()) {
+        const QVariantMap look = buildLook();
+        if (look != _look) {
+            _look = look;
+            emit lookChanged();
+        }
+        _order.restyle(currentContext());
+        const QVariantMap payment = DialogPaymentView::from(orderOf(currentContext())).toMap();
+        if (payment != _payment) {
+            _payment = payment;
+            emit paymentChanged();
+        }
+    }
+}
+
+QVariantMap HomeViewModel::buildLook()
+{
+    const bool wide = !registry().isRegistered<ServiceDisplayScale>() || service<ServiceDisplayScale>().isWideScreen();
+    QVariantMap look = DialogPaymentView::buildLook();
+    const QColor page = DALVI_PRESET(b.colorPlainFFFFFF(), c.colorBasic080808(), m.colorGeneralFF6060());
+    look.insert(QStringLiteral("pageColor"), page);
+    look.insert(QStringLiteral("leftPanelColor"), DALVI_PRESET(b.colorBasicF8F8F8(), c.colorBasicF8F8F8(), m.colorBasicF0F0F0()));
+    look.insert(QStringLiteral("leftShare"), wide ? 540 : 384);
+    look.insert(QStringLiteral("rightShare"), wide ? 484 : 384);
+    // The system bars follow the brightness colour (desktops show none; the style is still decided).
+    const QColor brightness = DALVI_PRESET(b.colorPlainFFFFFF(), c.colorPlain000000(), m.colorGeneralFF6060());
+    look.insert(QStringLiteral("darkStatusIcons"), WidgetAppScaffold::wantsDarkIcons(brightness));
+    return look;
+}
+
+void HomeViewModel::updateIdleImages()
+{
+    const QStringList images = usableImages();
+    if (images == _idleImages)
+        return;
+    _idleImages = images;
+    emit idleImagesChanged();
+}
+
+void HomeViewModel::setServiceButtons(bool visible)
+{
+    if (_serviceButtons == visible)
+        return;
+    _serviceButtons = visible;
+    emit serviceButtonsChanged();
+}
+
+void HomeViewModel::onDoubleTap()
+{
+    const bool visible = !_serviceButtons;
+    _serviceButtonsTimer.stop();
+    if (visible)
+        _serviceButtonsTimer.start(serviceButtonsTime);
+    setServiceButtons(visible);
+}
+
+void HomeViewModel::onTapSettings()
+{
+    logI(QStringLiteral("Открываем меню настроек"));
+    emit settingsRequested();
+}
+
+void HomeViewModel::onTapDebug()
+{
+    if (!registry().isRegistered<ToolsNavigator>())
+        return;
+    runDetached([]() -> QCoro::Task<> { co_await service<ToolsNavigator>().pushCupertino(QStringLiteral("ScreenDebug")); }(),
+                QStringLiteral("HomeViewModel.onTapDebug"));
+}
+
+void HomeViewModel::imageFailed(const QString &url, bool whileDrawing)
+{
+    logE((whileDrawing ? QStringLiteral("errorWidget ") : QStringLiteral("Failed show ")) + url);
+    if (!registry().isRegistered<ServiceAppContext>())
+        return;
+    service<ServiceAppContext>().addFailedImageUrl(url);
+    // The slideshow drops the image: at once after a load error, after the
+    // current frame when the failure was found while drawing.
+    if (whileDrawing)
+        QTimer::singleShot(0, this, &HomeViewModel::updateIdleImages);
+    else
+        updateIdleImages();
+}
+
+void HomeViewModel::noteFrameSwapped()
+{
+    if (!_awaitingFrame)
+        return;
+    _awaitingFrame = false;
+    ++_contextsOnScreen;
+    logD(QStringLiteral("Контекст на экране [%1]").arg(_contextsOnScreen));
+    emit contextOnScreen(_contextsOnScreen);
 }
 
 namespace {
@@ -107,8 +249,11 @@ QCoro::Task<> HomeViewModel::runCheckConfig()
     } done{self};
 
     if (!service<ServicePayloads>().rootPayload()) {
-        // Pairing by code belongs to the connect dialog.
+        // Pairing by code belongs to the connect dialog, which cannot be dismissed here.
         logI(QStringLiteral("Нет данных подключения: ждём код подключения"));
+        if (DialogNavigator *navigator = dialogNavigator(); navigator && navigator->hasCurrentView())
+            runDetached([](DialogNavigator *n) -> QCoro::Task<> { co_await n->showDialog(QStringLiteral("connect"), false); }(navigator),
+                        QStringLiteral("HomeViewModel.checkConfig"));
         co_return;
     }
     std::exception_ptr failure;

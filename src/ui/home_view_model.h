@@ -1,24 +1,47 @@
 #pragma once
-// What the home screen shows: whether the display is paired and, for now, the
-// plain lines of the current context; and the start-up check that brings a
-// paired display to life (token, terminal registration, first subscribe).
+// What the home screen shows: the idle slideshow or the order layout with the
+// payment panel over it, the order panel's model, the service buttons revealed
+// by a double tap; and the start-up check that brings a paired display to life
+// (token, terminal registration, first subscribe).
+#include <QColor>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "app/models/context/app_context.h"
 #include "support/tools/tools_event_bus.h"
+#include "ui/order/widget_order_model.h"
+
+struct HomeLayoutDecision {
+    bool showIdle = false;    // the slideshow and nothing else
+    bool showPayment = false; // the payment panel over the order layout
+    // usableImages: the context's greeting images without those that failed.
+    static HomeLayoutDecision from(const std::optional<AppContext> &context, const QStringList &usableImages);
+    bool operator==(const HomeLayoutDecision &) const = default;
+};
 
 class HomeViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool paired READ paired NOTIFY changed)
     Q_PROPERTY(QString pairingText READ pairingText NOTIFY changed)
-    Q_PROPERTY(QStringList contextLines READ contextLines NOTIFY changed)
+    Q_PROPERTY(bool showIdle READ showIdle NOTIFY changed)
+    Q_PROPERTY(bool showPayment READ showPayment NOTIFY changed)
+    Q_PROPERTY(QStringList idleImages READ idleImages NOTIFY idleImagesChanged)
+    Q_PROPERTY(bool serviceButtons READ serviceButtons NOTIFY serviceButtonsChanged)
+    Q_PROPERTY(WidgetOrderModel *order READ order CONSTANT)
+    Q_PROPERTY(QVariantMap payment READ payment NOTIFY paymentChanged)
+    // Page colours, panel shares and the payment panel's look of the active preset.
+    Q_PROPERTY(QVariantMap look READ look NOTIFY lookChanged)
 public:
     explicit HomeViewModel(QObject *parent = nullptr);
+    ~HomeViewModel() override;
 
+    // Rebuilds from the current context (and design); a new parameter for the order panel.
     Q_INVOKABLE void refresh();
     // The start-up check, once after the first frame and again from the retry of
     // its alerts. Without a view to show an alert in, it retries by itself.
@@ -28,13 +51,44 @@ public:
 
     bool paired() const { return _paired; }
     QString pairingText() const { return _pairingText; }
-    QStringList contextLines() const { return _contextLines; }
+    bool showIdle() const { return _layout.showIdle; }
+    bool showPayment() const { return _layout.showPayment; }
+    QStringList idleImages() const { return _idleImages; }
+    bool serviceButtons() const { return _serviceButtons; }
+    WidgetOrderModel *order() { return &_order; }
+    QVariantMap payment() const { return _payment; }
+    QVariantMap look() const { return _look; }
+
+    // A double tap shows the service buttons for serviceButtonsTime; a second one hides them at once.
+    Q_INVOKABLE void onDoubleTap();
+    std::chrono::milliseconds serviceButtonsTime{std::chrono::seconds(5)};
+    // The settings button. The service menu (PIN when one is set, then the
+    // status or the connect dialog) is opened by whoever listens to settingsRequested.
+    Q_INVOKABLE void onTapSettings();
+    // The debug button: the debug screen on a sliding page.
+    Q_INVOKABLE void onTapDebug();
+    // A slideshow image failed: to load (whileDrawing false) or when about to be drawn.
+    Q_INVOKABLE void imageFailed(const QString &url, bool whileDrawing);
+    // The window swapped a frame; the first one after an applied context is noted.
+    Q_INVOKABLE void noteFrameSwapped();
+    int contextsOnScreen() const { return _contextsOnScreen; }
+
+    static QVariantMap buildLook();
 
 signals:
     void changed();
+    void idleImagesChanged();
+    void serviceButtonsChanged();
+    void paymentChanged();
+    void lookChanged();
+    void settingsRequested();
+    // The first frame after an applied context was swapped.
+    void contextOnScreen(int count);
 
 private:
-    QStringList buildContextLines() const;
+    void restyle();
+    void setServiceButtons(bool visible);
+    void updateIdleImages();
     QCoro::Task<> runCheckConfig();
     // Reports a failed step, then offers the retry (or schedules it without a view).
     QCoro::Task<> alertAndRetry(std::exception_ptr error);
@@ -46,5 +100,14 @@ private:
     bool _isCheckingConfig = false;
     bool _paired = false;
     QString _pairingText;
-    QStringList _contextLines;
+    HomeLayoutDecision _layout;
+    QStringList _idleImages;
+    bool _serviceButtons = false;
+    QTimer _serviceButtonsTimer;
+    WidgetOrderModel _order;
+    QVariantMap _payment, _look;
+    EventSubscription _designUpdate;
+    int _scaleListener = 0;
+    bool _awaitingFrame = false;
+    int _contextsOnScreen = 0;
 };

@@ -94,8 +94,8 @@ private slots:
         Recorder rec;
         rec.listen(*consumer);
 
-        // Bodies across several frames too: the frame size is 4096.
-        const QByteArray big = QByteArray("{\"x\":\"") + QByteArray(12000, 'z') + "\"}";
+        // Bodies across several frames too: the frame size is 131072.
+        const QByteArray big = QByteArray("{\"x\":\"") + QByteArray(300000, 'z') + "\"}";
         QVERIFY(publisher.publish(queue, "{\"n\":1}"));
         QVERIFY(publisher.publish(queue, big));
         QVERIFY(publisher.publish(queue, "{\"n\":3}"));
@@ -108,6 +108,17 @@ private slots:
         const ScriptResult names = waitTask(
             runBrokerScript(env.dir, {QStringLiteral("ctl"), QStringLiteral("list_connections"), QStringLiteral("client_properties")}));
         QVERIFY2(names.output.contains(QLatin1String("Ab12Cd34_dalvi-app")), qPrintable(names.output));
+        // The client asks for the broker's frame size, so the broker's 131072 applies.
+        const ScriptResult frames = waitTask(runBrokerScript(
+            env.dir, {QStringLiteral("ctl"), QStringLiteral("list_connections"), QStringLiteral("client_properties"), QStringLiteral("frame_max")}));
+        bool seen = false;
+        for (const QString &line : frames.output.split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String("Ab12Cd34_dalvi-app"))) {
+                seen = true;
+                QVERIFY2(line.trimmed().endsWith(QLatin1String("131072")), qPrintable(line));
+            }
+        }
+        QVERIFY2(seen, qPrintable(frames.output));
 
         waitTask(client->close());
         QVERIFY(waitUntil([&] { return rec.ends == 1; }, 2000));

@@ -1,5 +1,7 @@
+#include <QTcpServer>
 #include <QtTest>
 
+#include "app/api/auth_rest_client.h"
 #include "app/api/payloads_rest_client.h"
 #include "app/api/request.h"
 #include "app/api/terminals_rest_client.h"
@@ -160,6 +162,65 @@ private slots:
         QCOMPARE(!service<ToolsStorage>().getStringNullable(ServiceAuth::keyStorageAuthData).has_value(), tokenRemoved);
         QVERIFY(env.logContains("[RefreshTokenInterceptor] Failed refresh token  ERROR: "));
         QVERIFY(env.logContains("[RefreshTokenInterceptor] Failed refresh token http://"));
+    }
+
+    // The token service gives no answer at all: the incoming 401 goes on, and the token stays.
+    void renewalWithoutAnyResponse()
+    {
+        BackendTestEnv env;
+        env.signIn();
+        const QString stored = env.auth().authData()->accessToken;
+        env.backend.expireTokens();
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const QString closed = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+        probe.close();
+        env.reg().registerLazySingleton<AuthRestClient>([closed] { return std::make_shared<AuthRestClient>(closed); });
+        const auto result = awaitResult(fetchPayload("4242"));
+        QVERIFY(result.failedWith<HttpClientError>());
+        try {
+            std::rethrow_exception(result.error);
+        } catch (const HttpClientError &e) {
+            QVERIFY(e.hasResponse());
+            QCOMPARE(e.response()->statusCode, 401);
+        }
+        QCOMPARE(env.backend.requestsTo(FakeBackend::payloadPath).size(), 1); // not repeated
+        QCOMPARE(env.auth().authData()->accessToken, stored); // no answer removes nothing
+        QVERIFY(env.logContains("[RefreshTokenInterceptor] Try refresh token on error http://"));
+        QVERIFY(env.logContains("[RefreshTokenInterceptor] Failed refresh token  ERROR: "));
+        QVERIFY(env.logContains("[RefreshTokenInterceptor] Failed refresh token http://"));
+    }
+
+    // Another part of the program stored a new token while this renewal was failing:
+    // the request is repeated once with that token instead of failing.
+    void tokenChangedWhileTheRenewalFailed()
+    {
+        BackendTestEnv env;
+        env.signIn();
+        const QString old = env.auth().authData()->accessToken;
+        env.backend.expireTokens();
+        FakeAnswer failing = FakeAnswer::json(500, R"({"error":"down"})");
+        failing.delayMs = 300;
+        env.backend.scriptNext(FakeBackend::tokenPath, failing);
+        const int tokenRequestsBefore = env.backend.tokenRequests();
+        QObject::connect(&env.backend, &FakeHttpServer::requestArrived, &env.backend, [&](const QString &path) {
+            if (path.contains(FakeBackend::tokenPath) && env.backend.tokenRequests() == tokenRequestsBefore + 1) {
+                AuthData changed = *env.auth().authData();
+                changed.accessToken = QStringLiteral("token-from-elsewhere");
+                env.auth().setAuthData(changed);
+            }
+        });
+        const auto result = awaitResult(fetchPayload("4242"));
+        QVERIFY(env.logContains("[RefreshTokenInterceptor] Try refresh token on error http://"));
+        QVERIFY2(env.logContains("[RefreshTokenInterceptor] Repeat request on error after failed refresh, because token changed http://"),
+                 qPrintable(env.logText()));
+        const auto payloadRequests = env.backend.requestsTo(FakeBackend::payloadPath);
+        QCOMPARE(payloadRequests.size(), 2);
+        QCOMPARE(payloadRequests[0].header("Authorization"), ("Bearer " + old).toUtf8());
+        QCOMPARE(payloadRequests[1].header("Authorization"), QByteArray("Bearer token-from-elsewhere"));
+        // The fake accepts only its own newest token: the repeat's 401 is the failure passed on.
+        QVERIFY(result.failedWith<HttpClientError>());
+        QCOMPARE(env.auth().authData()->accessToken, QStringLiteral("token-from-elsewhere"));
     }
 
     void noTokenPassesTheFailureOn()

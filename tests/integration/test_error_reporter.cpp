@@ -6,8 +6,10 @@
 #include "app/api/payloads_rest_client.h"
 #include "app/api/request.h"
 #include "app/services/error_reporter.h"
+#include "app/services/service_rabbit.h"
 #include "support/awaited.h"
 #include "support/backend_test_env.h"
+#include "support/rabbit_test_env.h"
 #include "support/fake_error_report_server.h"
 
 namespace {
@@ -72,13 +74,43 @@ private slots:
         const auto &exception = e.event["exception"]["values"][0];
         QCOMPARE(exception["type"].get<std::string>(), std::string("ApiUnknownError"));
         QCOMPARE(QString::fromStdString(exception["value"].get<std::string>()), QStringLiteral("Unknown error: \"Сбой подключения\""));
-        const auto &frame = exception["stacktrace"]["frames"][0];
+        // Oldest frame first: the newest is the function that threw, below it its callers.
+        const auto &frames = exception["stacktrace"]["frames"];
+        QVERIFY2(frames.size() > 2, frames.dump().c_str());
+        const auto &frame = frames.back();
+        QVERIFY2(frame["function"].get<std::string>().find("tracedError") != std::string::npos, frames.dump().c_str());
         QVERIFY(frame["filename"].get<std::string>().find("test_error_reporter.cpp") != std::string::npos);
         QVERIFY(frame["lineno"].get<int>() > 0);
+        QVERIFY2(frames[frames.size() - 2]["function"].get<std::string>().find("envelopeFramingAndAuth") != std::string::npos,
+                 frames.dump().c_str());
         QCOMPARE(e.event["breadcrumbs"]["values"][0]["message"].get<std::string>(), std::string("ScreenHome"));
         // The payload holds Cyrillic text: the length counts UTF-8 bytes, not characters.
         const std::string payload = e.event.dump();
         QVERIFY(e.itemHeader["length"].get<qsizetype>() > QString::fromStdString(payload).size());
+    }
+
+    // A library's error carries no frames: a decode error is reported with the
+    // frames of the place that caught it.
+    void decodeErrorOfAMessageCarriesFrames()
+    {
+        RabbitTestEnv env;
+        FakeErrorReportServer server;
+        QVERIFY(awaitVoid(service<ErrorReporter>().start(optionsFor(server.dsn()))).value);
+        AmqpMessage message;
+        message.body = "{not json";
+        env.rabbit().onMessage(message);
+        QTRY_COMPARE(server.envelopes.size(), 1);
+        const auto &exception = server.envelopes[0].event["exception"]["values"][0];
+        QVERIFY(exception["type"].get<std::string>().find("parse_error") != std::string::npos);
+        const auto &frames = exception["stacktrace"]["frames"];
+        QVERIFY2(frames.size() > 2, server.envelopes[0].event.dump().c_str());
+        bool onMessage = false, test = false;
+        for (const auto &f : frames) {
+            const std::string function = f.value("function", std::string());
+            onMessage = onMessage || function.find("ServiceRabbit::onMessage") != std::string::npos;
+            test = test || function.find("decodeErrorOfAMessageCarriesFrames") != std::string::npos;
+        }
+        QVERIFY2(onMessage && test, frames.dump().c_str());
     }
 
     void failedRequestEvent()

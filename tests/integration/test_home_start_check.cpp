@@ -36,6 +36,9 @@ private slots:
         home.checkConfig();
         QTRY_VERIFY(!home.isCheckingConfig());
         QVERIFY(env.backend.requests.isEmpty());
+        // The connect dialog opens, and it cannot be dismissed.
+        QTRY_COMPARE(env.navigator->dialogs.size(), 1);
+        QCOMPARE(env.navigator->dialogs.first(), qMakePair(QStringLiteral("connect"), false));
     }
 
     void failedStepAlertsAndRetries_data()

@@ -274,6 +274,7 @@ private slots:
         QTest::newRow("object without message") << R"({"code":7,"why":"x"})" << 0 << "FailedSubscribeError: \"{code: 7, why: x}\"" << "status[5] result[{code: 7, why: x}]";
         QTest::newRow("plain value") << R"("timeout")" << 0 << "FailedSubscribeError: \"timeout\"" << "status[5] result[timeout]";
         QTest::newRow("no result") << "" << 0 << "FailedSubscribeError" << "status[5] result[null]";
+        QTest::newRow("result null is no result") << "null" << 0 << "FailedSubscribeError" << "status[5] result[null]";
         QTest::newRow("server error") << "" << 1 << "RequestException displayText[Нет связи с плагином]" << "ResponseDetails hasError[true] apiError[";
         QTest::newRow("context undecodable") << "" << 2 << "orderOpened: " << "";
     }
@@ -296,6 +297,8 @@ private slots:
         const auto result = awaitResult(env.terminals().sendSubscribe(false, true));
         QVERIFY(result.failed());
         QVERIFY2(result.errorText().startsWith(failure), qPrintable(result.errorText()));
+        if (scenario == 0)
+            QCOMPARE(result.errorText(), failure);
         if (scenario == 2) {
             // Counted as a success and the timer restarted before the context failed to decode.
             QCOMPARE(env.health->successes.size(), 1);

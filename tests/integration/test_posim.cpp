@@ -195,6 +195,7 @@ private slots:
         QCOMPARE(_sim.send("POST", QStringLiteral("/loki/api/v1/push/mobile"), push, {{"X-Scope-OrgID", "dalvi"}, {"Authorization", basic}}).status,
                  204);
         QVERIFY(readAll(_sim.outDir() + QStringLiteral("/log_store.txt")).contains(QStringLiteral("1700000000123456000 dalvi {\"dalvi_id\":\"d1\"} [ScreenHome.build] привет")));
+        QCOMPARE(_sim.state()["counters"].value("log_refused", 0), 2);
 
         const QByteArray envelope = "{\"event_id\":\"fedcba9876543210fedcba9876543210\"}\n{\"type\":\"event\"}\n"
                                     "{\"exception\":{\"values\":[{\"type\":\"ApiUnknownError\",\"value\":\"Failed terminals connect\"}]}}\n";

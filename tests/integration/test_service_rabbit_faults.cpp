@@ -63,6 +63,25 @@ class TestServiceRabbitFaults : public QObject {
 
     bool script(const QStringList &args) { return brokerScript(_dir, args, 180000).exitCode == 0; }
 
+    // The lifecycle lines of a fault and its recovery: each fragment must appear,
+    // in this order, after the line at index `from` (the state before the fault).
+    void expectLines(RabbitTestEnv &env, int from, const QStringList &fragments)
+    {
+        const QStringList lines = env.logLines();
+        int at = from;
+        for (const QString &fragment : fragments) {
+            int found = -1;
+            for (int i = at + 1; i < lines.size() && found < 0; ++i)
+                if (lines[i].contains(fragment))
+                    found = i;
+            if (found < 0)
+                for (const QString &line : lines.mid(from + 1))
+                    qInfo("%s", qPrintable(line));
+            QVERIFY2(found > at, qPrintable(QStringLiteral("missing after line %1: %2").arg(at).arg(fragment)));
+            at = found;
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -89,6 +108,7 @@ private slots:
         RabbitTestEnv env;
         TestPublisher pos(*_broker);
         settle(env, pos);
+        const int before = int(env.logLines().size()) - 1;
         MainLoopWatchdog watchdog;
         QVERIFY(script({QStringLiteral("stop")}));
         QVERIFY(waitUntil([&] { return !env.rabbit().isConnected; }, 10000));
@@ -96,6 +116,11 @@ private slots:
         QVERIFY(script({QStringLiteral("start")}));
         expectRecovered(env, pos, watchdog);
         QVERIFY(env.healthMonitor().rabbitErrors >= 1);
+        expectLines(env, before,
+                    {QStringLiteral("An error occurred: "), QStringLiteral("Отключено от AMQP сервера. client: "),
+                     QStringLiteral("Rabbit recoverConnection: переподключение consumer"),
+                     QStringLiteral("Подключено к AMQP серверу. client: "),
+                     QStringLiteral("Rabbit reconnect: запрос актуального app context (subscribe)")});
     }
 
     void brokerPausedPastTheHeartbeatDeadline()
@@ -103,6 +128,7 @@ private slots:
         RabbitTestEnv env;
         TestPublisher pos(*_broker);
         settle(env, pos);
+        const int before = int(env.logLines().size()) - 1;
         MainLoopWatchdog watchdog;
         QVERIFY(script({QStringLiteral("pause")}));
         // Heartbeats every 5 s: a silent broker is declared dead within about 10 s.
@@ -110,6 +136,12 @@ private slots:
         QVERIFY(script({QStringLiteral("resume")}));
         QVERIFY(noticed);
         expectRecovered(env, pos, watchdog);
+        expectLines(env, before,
+                    {QStringLiteral("Ошибка потока Rabbit consumer queue[") + env.queueName() + QLatin1Char(']'),
+                     QStringLiteral("Rabbit recoverConnection: переподключение consumer"),
+                     QStringLiteral("Подключено к AMQP серверу. client: "),
+                     QStringLiteral("Rabbit reconnect: запрос актуального app context (subscribe)")});
+        QVERIFY(env.logContains(QStringLiteral("An error occurred: ")));
     }
 
     void connectionClosedByTheBroker()
@@ -117,10 +149,16 @@ private slots:
         RabbitTestEnv env;
         TestPublisher pos(*_broker);
         settle(env, pos);
+        const int before = int(env.logLines().size()) - 1;
         MainLoopWatchdog watchdog;
         QVERIFY(script({QStringLiteral("close-connections"), _broker->vhost}));
         QVERIFY(waitUntil([&] { return env.logContains(QStringLiteral("connectionClosed, 320")); }, 10000));
         expectRecovered(env, pos, watchdog);
+        expectLines(env, before,
+                    {QStringLiteral("An error occurred: "), QStringLiteral("Отключено от AMQP сервера. client: "),
+                     QStringLiteral("Rabbit recoverConnection: переподключение consumer"),
+                     QStringLiteral("Подключено к AMQP серверу. client: "),
+                     QStringLiteral("Rabbit reconnect: запрос актуального app context (subscribe)")});
     }
 };
 

@@ -78,7 +78,7 @@ RabbitMQConfig RabbitTestEnv::brokerConfig(const BrokerEnv &broker) const
 }
 
 QByteArray RabbitTestEnv::contextMessage(const QString &addressee, const QString &orderId,
-                                         const std::optional<QDateTime> &createdAt, const QString &contextTerminalId,
+                                         const std::optional<PreciseDateTime> &createdAt, const QString &contextTerminalId,
                                          const QString &componentKey, const QString &taskMethod, const QString &method)
 {
     Json data{{"id", "task-" + orderId.toStdString()},
@@ -92,7 +92,7 @@ QByteArray RabbitTestEnv::contextMessage(const QString &addressee, const QString
                 {"orderOpened", true},
                 {"order", {{"id", orderId.toStdString()}, {"number", "42"}, {"status", "New"}}}}}};
     if (createdAt)
-        data["created_at"] = createdAt->toString(Qt::ISODateWithMs).toStdString();
+        data["created_at"] = isoDateTimeText(*createdAt).toStdString();
     return QByteArray::fromStdString(Json{{"method", method.toStdString()}, {"data", data}}.dump());
 }
 

@@ -12,6 +12,7 @@
 #include "support/backend_test_env.h"
 #include "support/broker_fixture.h"
 #include "support/tools/tools_event_bus.h"
+#include "support/utils/date_time_text.h"
 
 class ServiceAppContext;
 class ServiceConnectionHealth;
@@ -35,7 +36,7 @@ public:
 
     // Message bodies as the POS side sends them.
     static QByteArray contextMessage(const QString &addressee, const QString &orderId,
-                                     const std::optional<QDateTime> &createdAt = QDateTime::currentDateTimeUtc(),
+                                     const std::optional<PreciseDateTime> &createdAt = QDateTime::currentDateTimeUtc(),
                                      const QString &contextTerminalId = posTerminalId,
                                      const QString &componentKey = QStringLiteral("dalvi-app"),
                                      const QString &taskMethod = QStringLiteral("dv_update_context"),

@@ -20,14 +20,22 @@ public:
     QList<Signal> open;
 
     bool hasCurrentView() const override { return hasView; }
-    QCoro::Task<> showAlert(AlertRequest request) override
+    // The route names of the service dialogs asked for, with their cancelable flag.
+    QList<QPair<QString, bool>> dialogs;
+    QCoro::Task<QVariant> showAlert(AlertRequest request) override
     {
         alerts << request;
         if (!holdOpen)
-            co_return;
+            co_return QVariant();
         Signal closed;
         open << closed;
         co_await closed.future();
+        co_return QVariant();
+    }
+    QCoro::Task<QVariant> showDialog(QString name, bool isCancelable) override
+    {
+        dialogs << qMakePair(name, isCancelable);
+        co_return QVariant();
     }
     // Presses the button of the oldest open alert, which then closes.
     void pressButton()

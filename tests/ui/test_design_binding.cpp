@@ -9,8 +9,7 @@
 #include "app/services/service_display_scale.h"
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
-#include "ui/design_model.h"
-#include "ui/scale_model.h"
+#include "ui/view_engine.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 
@@ -24,26 +23,13 @@ public slots:
         // The shipped build configuration: basic preset, each preset in its usual theme.
         _branding->writeAsset(ServiceVarnelBuildConfig::assetPath, WrapperAssetBundle().load(ServiceVarnelBuildConfig::assetPath));
         QCoro::waitFor(service<ServiceVarnelBuildConfig>().init());
-        _design = std::make_unique<DesignModel>(service<ServiceVarnelDesign>());
-        _scale = std::make_unique<ScaleModel>(service<ServiceDisplayScale>());
     }
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "DesignModel", _design.get());
-        qmlRegisterSingletonInstance("Dalvi.Core", 1, 0, "ScaleService", _scale.get());
-    }
-    void cleanupTestCase()
-    {
-        _design.reset();
-        _scale.reset();
-        _branding.reset();
-    }
+    // The Design and Units singletons stand on the registered services.
+    void qmlEngineAvailable(QQmlEngine *engine) { prepareViewEngine(*engine); }
+    void cleanupTestCase() { _branding.reset(); }
 
 private:
     std::unique_ptr<BrandingTestEnv> _branding;
-    std::unique_ptr<DesignModel> _design;
-    std::unique_ptr<ScaleModel> _scale;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(test_design_binding, DesignBindingSetup)

@@ -11,10 +11,22 @@
 #include "support/screen_capture.h"
 #include "support/tools/tools_navigator.h"
 #include "ui/app_shell.h"
+#include "ui/dialog_host.h"
+#include <QQuickItem>
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 
 namespace {
+// Repeater delegates are visual children only, so search the item tree.
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    return nullptr;
+}
 QString history()
 {
     QStringList lines;
@@ -47,6 +59,15 @@ private slots:
             AppShell shell;
             startShell(reg, shell);
             QVERIFY(!service<ServicePayloads>().rootPayload());
+            // Unpaired, the connect dialog opens over the home screen and cannot be dismissed.
+            QTRY_COMPARE(service<DialogHost>().openCount(), 1);
+            QCOMPARE(service<DialogHost>().top()->name(), QStringLiteral("connect"));
+            QQuickItem *dialog = nullptr;
+            QTRY_VERIFY((dialog = findItem(shell.window()->contentItem(), "WidgetGeneralDialog_connect")));
+            QTRY_VERIFY(dialog->isVisible() && dialog->opacity() == 1.0);
+            auto *panel = findItem(dialog, "WidgetGeneralDialog_panel");
+            QVERIFY(panel);
+            QVERIFY(panel->width() > 100 && panel->height() > 100);
             saveScreen(shell.window(), "home-unpaired");
         }
         ScopedRegistry reg;

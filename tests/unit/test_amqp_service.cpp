@@ -170,21 +170,41 @@ private slots:
         QCOMPARE(AmqpService::reconnectAttempt, reconnects ? 1 : 0);
     }
 
+    // Texts filled into log lines and errors keep a "%1" of their own.
+    void percentSignsInTextsStay()
+    {
+        TestEnv env;
+        AmqpConnectionSettings settings = unreachable();
+        settings.host = QStringLiteral("::1%1"); // the loopback with its interface as scope
+        AmqpService service(settings);
+        AmqpService::reconnectDelay = std::chrono::seconds(30);
+        QStringList seen;
+        AmqpService::errorCallback = [&](const std::exception_ptr &e) { seen << exceptionTextOf(e); };
+        AmqpService::_handleError(AmqpService::_asException(QStringLiteral("queue %1 of %3 gone")));
+        const QString line = QStringLiteral(" [*] Исключение AMQP queue %1 of %3 gone идетПереподключение[false] оставшийсяБюджет[5]  ERROR: ");
+        QVERIFY2(amqpLines(env).join('\n').contains(line), qPrintable(amqpLines(env).join('\n')));
+        runDetached(service.connect());
+        QVERIFY(waitUntil([&] { return seen.size() >= 2; }, 10000));
+        QVERIFY2(seen[1].contains(QStringLiteral("could not connect to ::1%1:") + QString::number(settings.port) + QStringLiteral(" after 1 attempts: ")), qPrintable(seen[1]));
+    }
+
     void reconnectClosesThenReportsDisconnection()
     {
         TestEnv env;
         AmqpService service(unreachable());
-        AmqpService::reconnectDelay = std::chrono::seconds(30);
+        AmqpService::reconnectDelay = std::chrono::milliseconds(50);
         int disconnected = 0;
         AmqpService::disconnectedCallback = [&] {
             ++disconnected;
             throw std::runtime_error("callback failed");
         };
         AmqpService::_handleError(std::make_exception_ptr(AmqpException(AmqpErrorKind::connectionClosed, "x", 320)));
-        QVERIFY(waitUntil([&] { return disconnected == 1; }, 2000));
-        // The callback's failure escapes the reconnect but the next connect is still scheduled.
+        QVERIFY(waitUntil([&] { return disconnected >= 1; }, 2000));
+        // The callback's failure escapes the reconnect but the next connect still runs.
         QVERIFY(waitUntil([&] { return env.logContains(QStringLiteral("Unhandled error: callback failed")); }, 2000));
-        QVERIFY(AmqpService::isReconnecting);
+        const QString nextConnect
+            = QStringLiteral(" [*] AMQP запрошено подключение client[%1] reconnectAttempt[1] оставшийсяБюджет[4]").arg(identityHashText());
+        QVERIFY2(waitUntil([&] { return amqpLines(env).contains(nextConnect); }, 5000), qPrintable(amqpLines(env).join('\n')));
     }
 
 private:

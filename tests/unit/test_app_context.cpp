@@ -4,7 +4,7 @@
 
 namespace {
 
-AppContext decode(const char *text) { return AppContext::fromJson(Json::parse(text)); }
+AppContext decode(const char *text) { return AppContext::fromJsonText(text); }
 
 // Every record, every optional part present, decimals in all three JSON forms.
 const char *kFull = R"({
@@ -113,6 +113,10 @@ private slots:
         QTest::newRow("text keeps its places") << QByteArray("\"150.50\"") << "150.5" << 2;
         QTest::newRow("null") << QByteArray("null") << "0" << 0;
         QTest::newRow("integer beyond 64 bits") << QByteArray("18446744073709551615") << "18446744073709551615" << 0;
+        QTest::newRow("integer beyond 64 bits, 30 digits")
+            << QByteArray("123456789012345678901234567890") << "123456789012345678901234567890" << 0;
+        QTest::newRow("negative integer beyond 64 bits")
+            << QByteArray("-98765432109876543210987654321") << "-98765432109876543210987654321" << 0;
         QTest::newRow("real in exponent form") << QByteArray("1e-7") << "0.0000001" << 7;
     }
     void decimalForms()

@@ -4,7 +4,9 @@
 
 #include "app/app.h"
 #include "app/config/config_product.h"
+#include "app/services/service_auth.h"
 #include "app/services/service_payloads.h"
+#include "app/services/service_terminals.h"
 #include "branding/app_builder_exception.h"
 #include "branding/services/service_varnel_debug.h"
 #include "support/async/run_detached.h"
@@ -108,6 +110,51 @@ private slots:
         QCOMPARE(stored["seconds_left"].get<int>(), 1);
         QCOMPARE(stored["payload"]["connection"]["terminal_id"].get<std::string>(), std::string("T-1"));
         QCOMPARE(stored.begin().key(), std::string("seconds_left"));
+    }
+
+    // A damaged or older-format stored record is logged by its key, removed, and start-up goes on
+    // as if it were absent; a payload on the command line still pairs the display.
+    void damagedStoredRecordIsDropped_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("arguments");
+        const QString payloads = ServicePayloads::keyPayload, auth = ServiceAuth::keyStorageAuthData,
+                      terminals = ServiceTerminals::keyStorage;
+        QTest::newRow("payload not JSON") << payloads << R"({"seconds_left":1,"payload":{"connection")" << QStringList();
+        QTest::newRow("payload of an older format") << payloads << R"({"seconds_left":1,"payload":{"connection":17}})"
+                                                    << QStringList();
+        QTest::newRow("payload damaged, one given on the command line") << payloads << "[]" << QStringList{payloadJson};
+        QTest::newRow("token not JSON") << auth << "{\"access_token\":\"tok-secret-1\",\"refresh_token\":\"tok-secret-2"
+                                        << QStringList();
+        QTest::newRow("token of a wrong type") << auth << R"({"access_token":"tok-secret-1","expires_in":"tok-secret-2"})"
+                                               << QStringList();
+        QTest::newRow("registration not JSON") << terminals << "nul" << QStringList();
+        QTest::newRow("registration of an older format") << terminals << R"({"rabbit_mq":"tok-secret-3"})" << QStringList();
+    }
+    void damagedStoredRecordIsDropped()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, arguments);
+        {
+            ScopedRegistry reg;
+            QCoro::waitFor(App::start(config(), {}));
+            service<ToolsStorage>().putString(key, stored);
+        }
+        for (int launch = 0; launch < 2; ++launch) {
+            ScopedRegistry reg;
+            QCoro::waitFor(App::start(config(), launch == 0 ? arguments : QStringList()));
+            const QString log = history().join('\n');
+            QCOMPARE(log.contains(QStringLiteral("Повреждённая запись хранилища удалена key[%1]").arg(key)), launch == 0);
+            QVERIFY2(!log.contains(QStringLiteral("tok-secret")), qPrintable(log));
+            QCOMPARE(service<ToolsStorage>().getStringNullable(key).has_value(),
+                     key == ServicePayloads::keyPayload && !arguments.isEmpty());
+            QCOMPARE(service<ServicePayloads>().rootPayload().has_value(), !arguments.isEmpty());
+            QVERIFY(!service<ServiceAuth>().isContainsToken());
+            QVERIFY(!service<ServiceTerminals>().connectData());
+            QVERIFY(!service<ServiceTerminals>().terminalId().isEmpty());
+        }
     }
 
     void startRunsTheInterfaceLast()
@@ -217,27 +264,49 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("logged");
         QTest::addColumn<QString>("authUrl");
-        QTest::newRow("missing") << QByteArray() << "Файл настроек не найден" << "";
-        QTest::newRow("valid") << QByteArray("auth_base_url=https://auth.test\noauth_password=s3cr3t-pass\n") << "Файл настроек прочитан" << "https://auth.test";
-        QTest::newRow("garbage") << QByteArray("\x01\x02\xff[[[\nauth_base_url=https://auth.test\n=\n") << "path[" << "https://auth.test";
+        QTest::addColumn<QString>("pin");
+        QTest::newRow("missing") << QByteArray() << "Файл настроек не найден" << "" << "";
+        QTest::newRow("valid") << QByteArray("auth_base_url=https://auth.test\noauth_password=s3cr3t-pass\ndefault_settings_pin=0042\n")
+                               << "Файл настроек прочитан" << "https://auth.test" << "0042";
+        QTest::newRow("garbage") << QByteArray("\x01\x02\xff[[[\nauth_base_url=https://auth.test\n=\n") << "path[" << "https://auth.test"
+                                 << "";
+        QTest::newRow("empty base address") << QByteArray("auth_base_url=\n") << "Не задан адрес сервиса auth_base_url" << "" << "";
+        QTest::newRow("plain http refused") << QByteArray("auth_base_url=http://auth.test\n")
+                                            << "Неверный адрес сервиса auth_base_url: нужен https-адрес" << "" << "";
+        QTest::newRow("not a URL") << QByteArray("auth_base_url=auth.test\n") << "Неверный адрес сервиса auth_base_url" << "" << "";
+        QTest::newRow("credentials in the address") << QByteArray("auth_base_url=https://user:s3cr3t-pass@auth.test\n")
+                                                    << "Неверный адрес сервиса auth_base_url" << "" << "";
+        QTest::newRow("trailing slash dropped") << QByteArray("auth_base_url=https://auth.test//\n") << "Файл настроек прочитан"
+                                                << "https://auth.test" << "";
+        QTest::newRow("plain http on this machine") << QByteArray("auth_base_url=http://127.0.0.1:8443/\n") << "Файл настроек прочитан"
+                                                    << "http://127.0.0.1:8443" << "";
+        QTest::newRow("plain http on localhost") << QByteArray("auth_base_url=http://localhost:8443\n") << "Файл настроек прочитан"
+                                                 << "http://localhost:8443" << "";
+        QTest::newRow("PIN of five digits") << QByteArray("auth_base_url=https://auth.test\ndefault_settings_pin=73915\n")
+                                            << "Настройка default_settings_pin не из 4 цифр и не применена" << "https://auth.test" << "";
+        QTest::newRow("PIN not digits") << QByteArray("auth_base_url=https://auth.test\ndefault_settings_pin=73a1\n")
+                                        << "Настройка default_settings_pin не из 4 цифр и не применена" << "https://auth.test" << "";
     }
     void settingsFile()
     {
         QFETCH(QByteArray, content);
         QFETCH(QString, logged);
         QFETCH(QString, authUrl);
+        QFETCH(QString, pin);
         const QString path = _dir.filePath(QStringLiteral("settings-%1.ini").arg(QTest::currentDataTag()));
         if (!content.isEmpty())
             writeFile(path, content);
         ScopedRegistry reg;
         auto cfg = std::make_shared<ConfigProduct>(path);
         QCOMPARE(cfg->authBaseUrl(), authUrl);
+        QCOMPARE(cfg->defaultSettingsPin(), pin);
         QCOMPARE(cfg->oauthRealm(), QStringLiteral("master"));
         QCOMPARE(cfg->componentKey(), QStringLiteral("dalvi-app"));
         QCoro::waitFor(App::start(cfg, {}));
         const QString log = history().join('\n');
         QVERIFY2(log.contains(logged), qPrintable(log));
         QVERIFY(!log.contains("s3cr3t-pass"));
+        QVERIFY(!log.contains("73915") && !log.contains("73a1"));
     }
 
     void environmentOverridesTheFile()

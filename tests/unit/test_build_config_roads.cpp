@@ -1,7 +1,11 @@
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include "branding/services/service_varnel_build_config.h"
 #include "branding/services/service_varnel_design.h"
+#include "branding/tools/config_log_mask.h"
+#include "branding/tools/varnel_http.h"
 #include "support/branding_test_env.h"
 #include "support/task_wait.h"
 #include "support/local_tls_server.h"
@@ -88,6 +92,35 @@ private slots:
         QVERIFY(!branding.env.logContains("test-token-123"));
     }
 
+    // The time-out covers the whole request: a server that trickles one byte
+    // every 50 ms never lets a transfer time-out of 400 ms run out.
+    void tricklingAnswerEndsAtTheTimeOut()
+    {
+        QTcpServer trickler;
+        QVERIFY(trickler.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket *> sockets;
+        QTimer drip;
+        int sent = 0;
+        QObject::connect(&trickler, &QTcpServer::newConnection, [&] {
+            QTcpSocket *socket = trickler.nextPendingConnection();
+            sockets << socket;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n");
+            drip.start(50);
+        });
+        QObject::connect(&drip, &QTimer::timeout, [&] {
+            for (QTcpSocket *socket : sockets) {
+                if (socket->state() == QAbstractSocket::ConnectedState && sent < 100) {
+                    socket->write(" ");
+                    ++sent;
+                }
+            }
+        });
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1/config").arg(trickler.serverPort()));
+        const VarnelHttpResponse response = waitTask(varnelGet(url, {}, 400));
+        QVERIFY2(!response.networkError.isEmpty(), qPrintable(QStringLiteral("status %1, %2 bytes").arg(response.status).arg(response.body.size())));
+        QVERIFY2(sent < 100, qPrintable(QString::number(sent)));
+    }
+
     void httpAddressIsUpgradedToHttps()
     {
         BrandingTestEnv branding(settings(QStringLiteral("http")));
@@ -131,6 +164,25 @@ private slots:
         QVERIFY(branding.env.logContains("[ServiceVarnelBuildConfig.fetchFromBackEnd] ответ[{"));
         for (const char *s : {"intercom-secret-1", "metrica-secret-2", "maps-secret-3", "test-token-123"})
             QVERIFY2(!branding.env.logContains(s), s);
+    }
+
+    void configMask_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("text value") << R"({"api_key":"s-1","preset":"basic"})" << R"({"api_key":"*****","preset":"basic"})";
+        QTest::newRow("object value") << R"({"config":{"api_key":{"id":"s-1","secret":"s-2"}}})" << R"({"config":{"api_key":"*****"}})";
+        QTest::newRow("list value") << R"({"app_metrica_key":["s-1","s-2"],"n":1})" << R"({"app_metrica_key":"*****","n":1})";
+        QTest::newRow("number value") << R"({"click_house_password":12345})" << R"({"click_house_password":"*****"})";
+        QTest::newRow("escaped key") << R"({"api\u005fkey":"s-1"})" << R"({"api_key":"*****"})";
+        QTest::newRow("inside a list") << R"([{"yandex_web_api_key":null},{"x":"y"}])" << R"([{"yandex_web_api_key":"*****"},{"x":"y"}])";
+        QTest::newRow("not JSON: scalars by pattern") << R"({"api_key":"s-1", broken)" << R"({"api_key":"*****", broken)";
+    }
+    void configMask()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        QCOMPARE(maskConfigSecrets(text), masked);
     }
 
     void assetSecretsAreMaskedAndLocalizationsIgnored()

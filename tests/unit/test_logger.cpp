@@ -98,6 +98,30 @@ private slots:
         QCOMPARE(history().size(), size_t(900));
     }
 
+    // A whole order context in every debug line must not make the history hold
+    // megabytes: the oldest records go once the characters pass the bound.
+    void historyBoundedByCharacters()
+    {
+        TestEnv env(false);
+        const QString context(5000, QLatin1Char('c'));
+        for (int i = 1; i <= 400; ++i)
+            currentLogger()->log(LogLevel::debug, QString::number(i) + QLatin1Char(' ') + context);
+        const auto &output = service<LimitedConsoleOutput>();
+        QVERIFY(output.chars() <= LimitedConsoleOutput::maximumChars);
+        QVERIFY(output.chars() > LimitedConsoleOutput::maximumChars / 2);
+        const auto kept = history();
+        QVERIFY(kept.size() < 100);
+        QVERIFY(kept.back().record.message.startsWith(QStringLiteral("400 ")));
+        QVERIFY(kept.back().text().size() > 5000); // lines themselves are kept whole
+
+        // Short lines after the long ones: the count bound is back in charge.
+        for (int i = 0; i < 1000; ++i)
+            currentLogger()->log(LogLevel::info, QStringLiteral("short"));
+        QVERIFY(history().size() >= 900);
+        QVERIFY(history().front().record.message == QStringLiteral("short"));
+        QVERIFY(output.chars() < 100'000);
+    }
+
     void fileOutput()
     {
         TestEnv env(false);

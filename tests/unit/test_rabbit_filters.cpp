@@ -18,11 +18,19 @@ namespace {
 const QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0, 0), Qt::LocalTime);
 constexpr qint64 none = std::numeric_limits<qint64>::min();
 
-std::optional<QDateTime> at(qint64 offsetMs)
+std::optional<PreciseDateTime> at(qint64 offsetMs)
 {
     if (offsetMs == none)
         return std::nullopt;
-    return now.addMSecs(offsetMs);
+    return PreciseDateTime(now.addMSecs(offsetMs));
+}
+
+// A context message whose "created_at" is the given text.
+QByteArray createdAtMessage(const QString &addressee, const QString &orderId, const QString &createdAt)
+{
+    Json json = Json::parse(RabbitTestEnv::contextMessage(addressee, orderId, std::nullopt).toStdString());
+    json["data"]["created_at"] = createdAt.toStdString();
+    return QByteArray::fromStdString(json.dump());
 }
 
 AmqpMessage delivery(const QByteArray &body)
@@ -147,6 +155,48 @@ private slots:
         QCOMPARE(rabbit.lastCreatedAt, at(lastAfterMs));
     }
 
+    // Creation times are kept to the microsecond: in the filter, the log lines and the health monitor's line.
+    void creationTimesToTheMicrosecond_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("reason"); // of the second message, "" when applied
+        QTest::addColumn<QStringList>("logged");
+        QTest::newRow("10.000999 s older")
+            << "2024-05-01T12:00:20.250999Z" << "2024-05-01T12:00:10.250Z" << "старое_сообщение"
+            << QStringList{"Игнор старого сообщения. prevCreatedAt[2024-05-01 12:00:20.250999Z] "
+                           "newCreatedAt[2024-05-01 12:00:10.250Z] deltaMs[10000]"};
+        QTest::newRow("exactly 10 s older")
+            << "2024-05-01T12:00:20.250999Z" << "2024-05-01T12:00:10.250999Z" << ""
+            << QStringList{"Принимаем слегка несортированное сообщение prevCreatedAt[2024-05-01 12:00:20.250999Z] "
+                           "newCreatedAt[2024-05-01 12:00:10.250999Z] deltaMs[10000]"};
+        QTest::newRow("microseconds printed")
+            << "2024-05-01T12:00:20.000001Z" << "2024-05-01T12:00:23.123456Z" << ""
+            << QStringList{"Применяем app context createdAt[2024-05-01 12:00:20.000001Z]",
+                           "Применяем app context createdAt[2024-05-01 12:00:23.123456Z]",
+                           "Мониторинг подключения: контекст обновлен createdAt[2024-05-01 12:00:23.123456Z]"};
+        QTest::newRow("zero microseconds not printed")
+            << "2024-05-01T12:00:20.000Z" << "2024-05-01T12:00:23.123000Z" << ""
+            << QStringList{"Применяем app context createdAt[2024-05-01 12:00:23.123Z]"};
+    }
+    void creationTimesToTheMicrosecond()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, reason);
+        QFETCH(QStringList, logged);
+        RabbitTestEnv env;
+        auto &rabbit = env.rabbit();
+        rabbit.clock = [] { return QDateTime(QDate(2024, 5, 1), QTime(12, 1), Qt::UTC); };
+        rabbit.onMessage(delivery(createdAtMessage(env.terminalId(), QStringLiteral("order-1"), first)));
+        QCOMPARE(env.currentOrderId(), QStringLiteral("order-1"));
+        rabbit.onMessage(delivery(createdAtMessage(env.terminalId(), QStringLiteral("order-2"), second)));
+        for (const QString &line : logged)
+            QVERIFY2(env.logContains(line), qPrintable(env.logText()));
+        QCOMPARE(env.currentOrderId(), reason.isEmpty() ? QStringLiteral("order-2") : QStringLiteral("order-1"));
+        QCOMPARE(env.healthMonitor().ignoredByReason.text(), reason.isEmpty() ? QStringLiteral("-") : reason + QStringLiteral(":1"));
+    }
+
     void unpairedDisplayIgnoresEveryContext()
     {
         RabbitTestEnv env(false);
@@ -168,6 +218,11 @@ private slots:
         QCOMPARE(env.healthMonitor().ignoredByReason.text(), QStringLiteral("несовпадение_terminal_или_component:1"));
         QVERIFY(!env.logContains(QStringLiteral("4321"))); // the PIN is never logged
         QVERIFY(env.logContains(QStringLiteral(R"("settings_pin":"*****")")));
+        // Nor when the key is written with an escape.
+        env.rabbit().onMessage(delivery(RabbitTestEnv::configMessage(env.terminalId(), QStringLiteral("5555"))
+                                            .replace("settings_pin", "settings\\u005fpin")));
+        QCOMPARE(env.terminals().getSettingsPin(), QStringLiteral("5555"));
+        QVERIFY(!env.logContains(QStringLiteral("5555")));
         // Not even from a message that fails to decode.
         env.rabbit().onMessage(delivery(R"({"method":"update_config","data":{"terminal_id":"x","settings_pin" : "9876",)"));
         QCOMPARE(env.healthMonitor().rabbitDecodeErrors, 1);

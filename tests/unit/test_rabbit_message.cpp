@@ -39,7 +39,7 @@ private slots:
         QCOMPARE(d.id, QStringLiteral("task-1"));
         QCOMPARE(d.relativeExpiration, 59LL);
         QCOMPARE(d.payload.terminalId, std::optional<QString>(QStringLiteral("pos-1")));
-        QCOMPARE(*d.createdAt, QDateTime(QDate(2024, 5, 1), QTime(9, 0, 1, 5), Qt::UTC));
+        QCOMPARE(d.createdAt->dateTime(), QDateTime(QDate(2024, 5, 1), QTime(9, 0, 1, 5), Qt::UTC));
 
         // Absent and null texts read as "", the expiration as 0, the creation time as none.
         const RabbitMessage bare = RabbitMessage::fromJson(
@@ -57,24 +57,28 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("expected");
+        QTest::addColumn<int>("microsecond"); // below the millisecond
         const QDate day(2024, 5, 1);
-        QTest::newRow("UTC") << "2024-05-01T09:00:00Z" << QDateTime(day, QTime(9, 0), Qt::UTC);
-        QTest::newRow("offset") << "2024-05-01T12:00:00.250+03:00" << QDateTime(day, QTime(9, 0, 0, 250), Qt::UTC);
-        QTest::newRow("offset without colon") << "2024-05-01T12:00:00+0300" << QDateTime(day, QTime(9, 0), Qt::UTC);
-        QTest::newRow("no zone is local") << "2024-05-01T09:00:00.123" << QDateTime(day, QTime(9, 0, 0, 123), Qt::LocalTime);
-        QTest::newRow("microseconds") << "2024-05-01T09:00:00.123456Z" << QDateTime(day, QTime(9, 0, 0, 123), Qt::UTC);
-        QTest::newRow("blank separator") << "2024-05-01 09:00:00" << QDateTime(day, QTime(9, 0), Qt::LocalTime);
+        QTest::newRow("UTC") << "2024-05-01T09:00:00Z" << QDateTime(day, QTime(9, 0), Qt::UTC) << 0;
+        QTest::newRow("offset") << "2024-05-01T12:00:00.250+03:00" << QDateTime(day, QTime(9, 0, 0, 250), Qt::UTC) << 0;
+        QTest::newRow("offset without colon") << "2024-05-01T12:00:00+0300" << QDateTime(day, QTime(9, 0), Qt::UTC) << 0;
+        QTest::newRow("no zone is local") << "2024-05-01T09:00:00.123" << QDateTime(day, QTime(9, 0, 0, 123), Qt::LocalTime) << 0;
+        QTest::newRow("microseconds") << "2024-05-01T09:00:00.123456Z" << QDateTime(day, QTime(9, 0, 0, 123), Qt::UTC) << 456;
+        QTest::newRow("nanoseconds dropped") << "2024-05-01T09:00:00.000001999Z" << QDateTime(day, QTime(9, 0), Qt::UTC) << 1;
+        QTest::newRow("blank separator") << "2024-05-01 09:00:00" << QDateTime(day, QTime(9, 0), Qt::LocalTime) << 0;
     }
     void creationTimes()
     {
         QFETCH(QString, text);
         QFETCH(QDateTime, expected);
+        QFETCH(int, microsecond);
         Json data = fullTask();
         data["created_at"] = text.toStdString();
         const auto created = std::get<CreateTaskData>(RabbitMessage::fromJson(task(data)).data).createdAt;
         QVERIFY(created);
-        QCOMPARE(*created, expected);
+        QCOMPARE(created->dateTime(), expected);
         QCOMPARE(created->timeSpec(), expected.timeSpec());
+        QCOMPARE(created->microsecond(), microsecond);
     }
 
     void malformedEnvelopes_data()
@@ -147,6 +151,15 @@ private slots:
         QCOMPARE(dateTimeText(QDateTime(QDate(2024, 5, 1), QTime(9, 0, 1, 5), Qt::UTC)), QStringLiteral("2024-05-01 09:00:01.005Z"));
         QCOMPARE(dateTimeText(QDateTime(QDate(2024, 5, 1), QTime(9, 0, 1, 5), Qt::LocalTime)), QStringLiteral("2024-05-01 09:00:01.005"));
         QCOMPARE(dateTimeText(std::optional<QDateTime>()), QStringLiteral("null"));
+        // Microseconds are printed when they are not zero.
+        QCOMPARE(dateTimeText(*parseIsoDateTime(QStringLiteral("2024-05-01T09:00:23.123456Z"))),
+                 QStringLiteral("2024-05-01 09:00:23.123456Z"));
+        QCOMPARE(dateTimeText(*parseIsoDateTime(QStringLiteral("2024-05-01T09:00:23.000001"))),
+                 QStringLiteral("2024-05-01 09:00:23.000001"));
+        QCOMPARE(dateTimeText(*parseIsoDateTime(QStringLiteral("2024-05-01T09:00:23.123000Z"))),
+                 QStringLiteral("2024-05-01 09:00:23.123Z"));
+        QCOMPARE(isoDateTimeText(*parseIsoDateTime(QStringLiteral("2024-05-01T09:00:23.123456Z"))),
+                 QStringLiteral("2024-05-01T09:00:23.123456Z"));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include "app/api/auth_rest_client.h"
 #include "app/api/request.h"
 #include "app/config/config.h"
 #include "app/services/error_reporter.h"
@@ -16,7 +17,7 @@
 #include "support/tools/tools_progress_indicator.h"
 #include "support/tools/tools_storage.h"
 
-enum Outcome { ok, requestException, httpWithResponse404, httpWithResponse500, httpWithoutResponse, decodeFailure, numericErrorCode, thrownDetails, never };
+enum Outcome { ok, requestException, httpWithResponse404, httpWithResponse500, httpWithoutResponse, decodeFailure, numericErrorCode, thrownDetails, never, noServiceAddress };
 Q_DECLARE_METATYPE(Outcome)
 
 namespace {
@@ -60,6 +61,12 @@ QCoro::Task<int> future(Outcome outcome)
     case decodeFailure: throw JsonDecodeError("scope", "required key is missing");
     case numericErrorCode: throw withResponse(400, Json{{"error_code", 17}});
     case thrownDetails: throw ResponseDetails<int>::network(AnyError::value(QStringLiteral("prepared")));
+    case noServiceAddress: {
+        // The settings left the address empty or rejected it.
+        AuthRestClient client{QString()};
+        co_await client.getToken(QStringLiteral("p"), QStringLiteral("master"), QStringLiteral("u"));
+        co_return 7;
+    }
     }
     co_return 0;
 }
@@ -129,6 +136,8 @@ private slots:
         QTest::newRow("undecodable body is a network failure") << decodeFailure << "network:JsonDecodeError finishWithError finish";
         QTest::newRow("numeric error_code is an internal failure") << numericErrorCode << "unhandled:JsonDecodeError finishWithError finish";
         QTest::newRow("thrown details pass unchanged") << thrownDetails << "network:String finishWithError finish";
+        QTest::newRow("no service address is not a connection failure")
+            << noServiceAddress << "unhandled:ConfigurationError finishWithError finish";
     }
     void outcomeSorting()
     {
@@ -198,6 +207,8 @@ private slots:
         QTest::newRow("api") << httpWithResponse500 << true << true << "Сбой" << "RequestException displayText[Сбой] key[{error: Сбой}]";
         QTest::newRow("api detail") << httpWithResponse404 << true << true << "Не найдено" << "RequestException displayText[Не найдено]";
         QTest::newRow("internal") << numericErrorCode << true << true << "Что-то пошло не так" << "error_code: expected a string or null";
+        QTest::newRow("no service address") << noServiceAddress << true << true << "Что-то пошло не так"
+                                            << "Адрес сервиса не задан или неверен в настройках: auth_base_url";
         QTest::newRow("defaults off") << httpWithResponse500 << false << true << "" << "";
         QTest::newRow("no view") << httpWithResponse500 << true << false << "" << "";
     }

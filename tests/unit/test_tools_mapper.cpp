@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "support/tools/tools_mapper.h"
+#include "support/utils/dart_text.h"
 
 Q_DECLARE_METATYPE(std::optional<bool>)
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -31,11 +32,41 @@ private slots:
         QTest::newRow("not hex") << "#GG0000";
         QTest::newRow("empty") << "";
         QTest::newRow("signed") << "-FF0000";
+        QTest::newRow("0x prefix") << "0xFF112233";
+        QTest::newRow("0x prefix after #") << "#0xFF1122";
+        QTest::newRow("trailing blank") << "FF0000 ";
     }
     void asColorRejects()
     {
         QFETCH(QString, text);
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ToolsMapper::asColor(text));
+    }
+
+    // The real-number text of log lines: shortest digits, ".0" for a whole
+    // number, exponent form only below 1e-6 and from 1e21 on.
+    void realText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 1920.0 << "1920.0";
+        QTest::newRow("fraction") << 1.875 << "1.875";
+        QTest::newRow("million") << 1e6 << "1000000.0";
+        QTest::newRow("1e20") << 1e20 << "100000000000000000000.0";
+        QTest::newRow("1e21") << 1e21 << "1e+21";
+        QTest::newRow("1.5e21") << 1.5e21 << "1.5e+21";
+        QTest::newRow("1e-6") << 1e-6 << "0.000001";
+        QTest::newRow("1e-7") << 1e-7 << "1e-7";
+        QTest::newRow("1.25e-7") << 1.25e-7 << "1.25e-7";
+        QTest::newRow("negative") << -12.5 << "-12.5";
+        QTest::newRow("zero") << 0.0 << "0.0";
+        QTest::newRow("shortest") << 0.1 << "0.1";
+        QTest::newRow("123456.789") << 123456.789 << "123456.789";
+    }
+    void realText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(::realText(value), text);
     }
 
     void asBool_data()

@@ -560,10 +560,14 @@ void PosimBackend::onLogPush(const PosimRequest &r, const PosimRespond &respond)
     if (r.method != "POST")
         return respond(detail(405, QStringLiteral("Method Not Allowed")));
     if (!_settings.logStoreCredential.isEmpty()
-        && r.header("authorization") != "Basic " + _settings.logStoreCredential.toUtf8().toBase64())
+        && r.header("authorization") != "Basic " + _settings.logStoreCredential.toUtf8().toBase64()) {
+        ++_counters[QStringLiteral("log_refused")];
         return respond(PosimReply::bytes(401, "text/plain; charset=utf-8", "invalid credentials\n"));
-    if (r.header("x-scope-orgid").isEmpty())
+    }
+    if (r.header("x-scope-orgid").isEmpty()) {
+        ++_counters[QStringLiteral("log_refused")];
         return respond(PosimReply::bytes(401, "text/plain; charset=utf-8", "no org id\n"));
+    }
     const std::optional<Json> body = parseObject(r.body);
     if (!body || !body->contains("streams") || !(*body)["streams"].is_array())
         return respond(PosimReply::bytes(400, "text/plain; charset=utf-8", "error parsing push request: no streams\n"));

@@ -1,5 +1,6 @@
 #include "app/api/auth_rest_client.h"
 
+#include "app/api/configure_request.h"
 #include "app/services/error_reporter.h"
 #include "support/libs/rest/compact_log_interceptor.h"
 
@@ -12,6 +13,7 @@ AuthRestClient::AuthRestClient(const QString &baseUrl, HttpTimeouts timeouts)
 
 QCoro::Task<AuthData> AuthRestClient::getToken(QString password, QString realm, QString username)
 {
+    requireBaseUrl(*_client, "auth_base_url");
     RequestOptions o = _client->options(QStringLiteral("POST"), QStringLiteral("/realms/") + realm + QStringLiteral("/protocol/openid-connect/token"));
     o.formEncoded = true;
     o.data = Json{{"grant_type", "password"}, {"client_id", clientId.toStdString()}, {"username", username.toStdString()}, {"password", password.toStdString()}};

@@ -19,6 +19,7 @@ PayloadsRestClient::PayloadsRestClient(const QString &baseUrl, HttpTimeouts time
 
 QCoro::Task<RootPayload> PayloadsRestClient::getPayload(QString code)
 {
+    requireBaseUrl(*_client, "payloads_base_url");
     const HttpResponse response = co_await _client->fetch(_client->options(QStringLiteral("GET"), QStringLiteral("/api/v1/payload/") + urlPathSegment(code)));
     co_return RootPayload::fromJson(response.data);
 }

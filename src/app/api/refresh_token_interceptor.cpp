@@ -6,6 +6,7 @@
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/libs/rest/request_exception.h"
+#include "support/libs/stack_trace.h"
 
 namespace {
 void debugLine(const QString &message, const QString &error = QString())
@@ -113,7 +114,7 @@ QCoro::Task<std::optional<HttpResponse>> RefreshTokenInterceptor::handle(HttpCli
     if (httpFailure && !httpFailure->hasResponse())
         _reporter.onError(error);
     else
-        service<ErrorReporter>().captureException(failure);
+        service<ErrorReporter>().captureException(failure, capturedStackLines());
     if (const auto *api = failure.as<RequestException>()) {
         const int status = api->statusCode();
         if (status == 401 || status == 404 || status == 422)

@@ -102,7 +102,7 @@ private:
         });
     }
 
-    static QCoro::Task<> swallowed(QCoro::Task<> task)
+    static QCoro::Task<> swallowed(QCoro::Task<QVariant> task)
     {
         try {
             co_await std::move(task);

@@ -20,6 +20,7 @@ TerminalsRestClient::TerminalsRestClient(const QString &baseUrl, HttpTimeouts ti
 
 QCoro::Task<ConnectResponse> TerminalsRestClient::sendConnect(QString componentKey, ConnectData connectData, QString terminalId)
 {
+    requireBaseUrl(*_client, "terminals_base_url");
     const HttpResponse response = co_await _client->fetch(_client->options(
         QStringLiteral("PUT"), QStringLiteral("/api/v1/terminals/%1/components/%2/connect").arg(urlPathSegment(terminalId), urlPathSegment(componentKey)), connectData.toJson()));
     co_return ConnectResponse::fromJson(response.data);
@@ -27,6 +28,7 @@ QCoro::Task<ConnectResponse> TerminalsRestClient::sendConnect(QString componentK
 
 QCoro::Task<TaskResponse> TerminalsRestClient::sendTask(QString componentName, TaskData taskData, std::optional<bool> sync, QString terminalId)
 {
+    requireBaseUrl(*_client, "terminals_base_url");
     RequestOptions o = _client->options(QStringLiteral("POST"), QStringLiteral("/api/v1/terminals/%1/components/%2/tasks").arg(urlPathSegment(terminalId), urlPathSegment(componentName)),
                                         taskData.toJson());
     o.queryParameters.emplace_back(QStringLiteral("sync"),

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/images/image_cache.h"
+
 class Config {
 public:
     virtual ~Config() = default;
@@ -25,6 +27,9 @@ public:
     virtual QString configBackendUrl() const = 0;
     virtual QString configBackendKey() const = 0;
     virtual QString siteUrl() const = 0;
+
+    // Bounds of the shared image cache; the defaults when the installation sets none.
+    virtual ImageCacheSettings imageCacheSettings() const { return {}; }
 
     // What loading the settings found, to be logged once the logger exists.
     virtual QStringList loadReport() const { return {}; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QHash>
+#include <optional>
 #include <vector>
 
 #include "app/config/config.h"
@@ -12,6 +13,7 @@ public:
     struct Setting {
         const char *key;
         bool secret;
+        bool optional = false; // has a default; not reported as missing
     };
     static const std::vector<Setting> &settings();
     static QString defaultSettingsPath();
@@ -38,7 +40,11 @@ public:
     QString configBackendKey() const override { return value("config_backend_key"); }
     QString siteUrl() const override { return value("site_url"); }
 
+    ImageCacheSettings imageCacheSettings() const override;
+
     QStringList loadReport() const override { return _report; }
+    // An https origin (or a plain http one on this machine), without its trailing "/"; none otherwise.
+    static std::optional<QString> normalizedBaseUrl(const QString &text);
     QString settingsPath() const { return _path; }
 
 private:
@@ -48,6 +54,8 @@ private:
         const QString v = value(key);
         return v.isEmpty() ? fallback : v;
     }
+
+    void validate();
 
     QString _path;
     QHash<QString, QString> _values;

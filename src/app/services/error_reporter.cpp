@@ -13,6 +13,7 @@
 
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
+#include "support/libs/stack_trace.h"
 #include "support/tools/tools_navigator.h"
 
 namespace {
@@ -128,8 +129,9 @@ void ErrorReporter::addBreadcrumb(const QString &category, const QString &messag
 Json ErrorReporter::framesFromStackTrace(const QString &stackTrace)
 {
     static const QRegularExpression frame(QStringLiteral(R"(^(?:#\d+\s+)?(.+?)\s+\((.+):(\d+)(?::\d+)?\)$)"));
+    static const QRegularExpression numbered(QStringLiteral(R"(^#\d+\s+)"));
     Json frames = Json::array();
-    const QStringList lines = stackTrace.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = symbolizedStackTrace(stackTrace).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     // The text is newest first; the protocol wants the oldest frame first.
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
         const QString line = it->trimmed();
@@ -139,7 +141,7 @@ Json ErrorReporter::framesFromStackTrace(const QString &stackTrace)
         if (m.hasMatch())
             frames.push_back(Json{{"function", m.captured(1).toStdString()}, {"filename", m.captured(2).toStdString()}, {"lineno", m.captured(3).toInt()}, {"in_app", true}});
         else
-            frames.push_back(Json{{"function", line.toStdString()}});
+            frames.push_back(Json{{"function", QString(line).remove(numbered).toStdString()}});
     }
     return frames;
 }

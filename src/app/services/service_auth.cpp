@@ -4,6 +4,7 @@
 #include "app/api/request.h"
 #include "app/config/config.h"
 #include "app/services/service_payloads.h"
+#include "app/services/stored_record.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/tools/tools_storage.h"
@@ -12,10 +13,7 @@
 
 void ServiceAuth::init()
 {
-    const auto stored = service<ToolsStorage>().getStringNullable(keyStorageAuthData);
-    if (!stored)
-        return;
-    _authData = AuthData::fromJson(Json::parse(stored->toStdString()));
+    _authData = readStoredRecord(keyStorageAuthData, [](const Json &json) { return AuthData::fromJson(json); });
 }
 
 void ServiceAuth::setAuthData(const std::optional<AuthData> &data)

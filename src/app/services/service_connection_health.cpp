@@ -135,7 +135,7 @@ void ServiceConnectionHealth::markRabbitDecodeError(const QString &error)
 
 void ServiceConnectionHealth::markRabbitIgnored(const QString &reason) { ignoredByReason.increment(reason); }
 
-void ServiceConnectionHealth::markContextUpdated(const std::optional<QDateTime> &createdAt)
+void ServiceConnectionHealth::markContextUpdated(const std::optional<PreciseDateTime> &createdAt)
 {
     ++contextUpdates;
     lastContextUpdatedAt = now();

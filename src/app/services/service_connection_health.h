@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/services/subscribe_health_marks.h"
+#include "support/utils/date_time_text.h"
 
 // Text keys in the order they first occurred.
 class OrderedCounts {
@@ -47,7 +48,7 @@ public:
     void markRabbitMessageReceived();
     void markRabbitDecodeError(const QString &error);
     void markRabbitIgnored(const QString &reason);
-    void markContextUpdated(const std::optional<QDateTime> &createdAt);
+    void markContextUpdated(const std::optional<PreciseDateTime> &createdAt);
     void markSubscribeSuccess(const QString &source) override;
     void markSubscribeError(const QString &error, const QString &source) override;
 

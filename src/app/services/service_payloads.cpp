@@ -1,5 +1,6 @@
 #include "app/services/service_payloads.h"
 
+#include "app/services/stored_record.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/tools/tools_storage.h"
@@ -7,10 +8,7 @@
 
 void ServicePayloads::init()
 {
-    const auto stored = service<ToolsStorage>().getStringNullable(keyPayload);
-    if (!stored)
-        return;
-    _rootPayload = RootPayload::fromJson(Json::parse(stored->toStdString()));
+    _rootPayload = readStoredRecord(keyPayload, [](const Json &json) { return RootPayload::fromJson(json); });
 }
 
 void ServicePayloads::setData(const std::optional<RootPayload> &payload)

@@ -15,12 +15,17 @@
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/libs/rest/any_error.h"
+#include "support/libs/stack_trace.h"
 #include "support/utils/date_time_text.h"
 #include "support/utils/exception_text.h"
 #include "support/utils/identity_hash.h"
 #include "support/utils/json_secrets.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,17 +44,61 @@ QString orNull(const std::optional<QString> &text) { return text ? *text : QStri
 
 ServiceConnectionHealth &health() { return service<ServiceConnectionHealth>(); }
 
-// The payload as logged: settings messages carry the settings PIN, which
-// never goes into a log line.
-QString loggablePayload(const QString &text, const Json *parsed)
+// Whether a parsed message holds a secret: a secret key at any depth, or a
+// text that may be a JSON document of its own (masked() reads those).
+bool mayHoldSecret(const Json &json)
 {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> out;
+        for (const QString &key : jsonsecrets::secretKeys())
+            out.push_back(key.toLower().toStdString());
+        return out;
+    }();
+    if (json.is_object()) {
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            const std::string &key = it.key();
+            for (const std::string &secret : keys) {
+                if (key.size() == secret.size()
+                    && std::equal(key.begin(), key.end(), secret.begin(),
+                                  [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+                    return true;
+            }
+            if (mayHoldSecret(it.value()))
+                return true;
+        }
+        return false;
+    }
+    if (json.is_array()) {
+        for (const Json &item : json)
+            if (mayHoldSecret(item))
+                return true;
+        return false;
+    }
+    if (json.is_string()) {
+        const std::string &text = json.get_ref<const std::string &>();
+        const auto first = text.find_first_not_of(" \t\r\n");
+        return first != std::string::npos && (text[first] == '{' || text[first] == '[');
+    }
+    return false;
+}
+
+// The payload as logged: settings messages carry the settings PIN, which
+// never goes into a log line. A parsed payload is judged by its keys once
+// read (escapes in a key cannot hide it), and the text is only rewritten
+// when it holds a secret.
+QString loggablePayload(const QByteArray &body, const Json *parsed)
+{
+    if (parsed) {
+        if (!mayHoldSecret(*parsed))
+            return QString::fromUtf8(body);
+        return QString::fromStdString(jsonsecrets::masked(*parsed).dump());
+    }
+    const QString text = QString::fromUtf8(body);
     bool secret = false;
     for (const QString &key : jsonsecrets::secretKeys())
-        secret = secret || text.contains(key);
+        secret = secret || text.contains(key, Qt::CaseInsensitive);
     if (!secret)
         return text;
-    if (parsed)
-        return QString::fromStdString(jsonsecrets::masked(*parsed).dump());
     static const QRegularExpression value(QStringLiteral(R"re(("(?:%1)"\s*:\s*)("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re")
                                               .arg(jsonsecrets::secretKeys().join(QLatin1Char('|'))),
                                           QRegularExpression::CaseInsensitiveOption);
@@ -420,14 +469,14 @@ QCoro::Task<> ServiceRabbit::onDispose()
 
 void ServiceRabbit::onMessage(const AmqpMessage &message)
 {
-    const QString payloadText = message.payloadAsString();
+    // Parsed once: the log line below is masked on the parsed document, and decoding reads the same one.
     std::optional<Json> parsed;
     try {
         parsed = message.payloadAsJson();
     } catch (...) {
         // Reported below, in the order the checks are made.
     }
-    logD(QStringLiteral("Received ") + loggablePayload(payloadText, parsed ? &*parsed : nullptr));
+    logD(QStringLiteral("Received ") + loggablePayload(message.body, parsed ? &*parsed : nullptr));
     health().markRabbitMessageReceived();
     try {
         if (!parsed)
@@ -470,8 +519,8 @@ void ServiceRabbit::onMessage(const AmqpMessage &message)
         }
 
         const QDateTime now = clock();
-        std::optional<QDateTime> prev = lastCreatedAt;
-        const std::optional<QDateTime> created = task.createdAt;
+        std::optional<PreciseDateTime> prev = lastCreatedAt;
+        const std::optional<PreciseDateTime> created = task.createdAt;
         if (prev && *prev > now.addSecs(300)) {
             logE(QStringLiteral("Сброс некорректного prevCreatedAt из будущего prevCreatedAt[%1] now[%2]")
                      .arg(dateTimeText(*prev), dateTimeText(now)));
@@ -485,8 +534,10 @@ void ServiceRabbit::onMessage(const AmqpMessage &message)
             return;
         }
         if (prev && created && *created < *prev) {
-            const qint64 deltaMs = created->msecsTo(*prev);
-            if (deltaMs > 10000) {
+            // Compared to the microsecond: 10.000999 s is more than 10 s.
+            const qint64 deltaUs = created->microsecondsTo(*prev);
+            const qint64 deltaMs = deltaUs / 1000;
+            if (deltaUs > 10'000'000) {
                 logI(QStringLiteral("Игнор старого сообщения. prevCreatedAt[%1] newCreatedAt[%2] deltaMs[%3]")
                          .arg(dateTimeText(*prev), dateTimeText(*created))
                          .arg(deltaMs));
@@ -514,10 +565,12 @@ void ServiceRabbit::onMessage(const AmqpMessage &message)
         health().markContextUpdated(created);
     } catch (...) {
         const AnyError error = AnyError::current();
-        logE(QStringLiteral("Failed decode payload [%1]").arg(loggablePayload(payloadText, parsed ? &*parsed : nullptr)),
+        logE(QStringLiteral("Failed decode payload [") + loggablePayload(message.body, parsed ? &*parsed : nullptr)
+                 + QLatin1Char(']'),
              error.text);
         health().markRabbitDecodeError(error.text);
         if (registry().isRegistered<ErrorReporter>())
-            service<ErrorReporter>().captureException(error, error.stackTrace);
+            // A library's error carries no frames: those of this catch stand for it.
+            service<ErrorReporter>().captureException(error, error.hasStackTrace() ? error.stackTrace : capturedStackLines());
     }
 }

@@ -20,6 +20,7 @@
 #include "app/services/consumer_starter.h"
 #include "support/async/async_completer.h"
 #include "support/platform/amqp_client.h"
+#include "support/utils/date_time_text.h"
 
 class ServiceRabbit : public QObject, public ConsumerStarter {
     Q_OBJECT
@@ -48,7 +49,7 @@ public:
     QCoro::Task<> onDispose();
 
     bool isConnected = false;
-    std::optional<QDateTime> lastCreatedAt;
+    std::optional<PreciseDateTime> lastCreatedAt;
     std::optional<RabbitMQConfig> rabbitMqConfig;
     bool isRecovering = false;
     int listenGeneration = 0;

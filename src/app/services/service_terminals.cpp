@@ -19,6 +19,7 @@
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
+#include "app/services/stored_record.h"
 #include "support/tools/tools_storage.h"
 #include "support/utils/dart_text.h"
 #include "support/utils/json_secrets.h"
@@ -42,8 +43,7 @@ ServiceTerminals::~ServiceTerminals() { onDispose(); }
 void ServiceTerminals::init()
 {
     auto &storage = service<ToolsStorage>();
-    if (const auto stored = storage.getStringNullable(keyStorage))
-        _connectData = ConnectResponse::fromJson(Json::parse(stored->toStdString()));
+    _connectData = readStoredRecord(keyStorage, [](const Json &json) { return ConnectResponse::fromJson(json); });
     _terminalId = storage.getStringNullable(keyTerminalId).value_or(QString());
     if (_terminalId.isEmpty()) {
         _terminalId = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -180,10 +180,12 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool is
     }
 
     const TaskResponse answer = *details.response;
+    // "result": null is no result, on the failure path as on the success path.
+    const bool hasResult = answer.result && !answer.result->is_null();
     logI(QStringLiteral("sendSubscribe[%1] ответ status[%2] elapsedMs[%3]").arg(source).arg(answer.status).arg(elapsed.elapsed()));
     if (answer.status != TaskResponse::statusCompleted) {
         std::optional<QString> message;
-        if (answer.result) {
+        if (hasResult) {
             const Json &result = *answer.result;
             if (result.is_object() && result.contains("message"))
                 message = valueText(result["message"]);
@@ -201,7 +203,7 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool is
     updateSubscribedAt();
     if (restartTimerOnSuccess)
         startSubscriptionTimer();
-    if (answer.result && !answer.result->is_null())
+    if (hasResult)
         applyContext(*answer.result, source);
     co_return answer;
 }

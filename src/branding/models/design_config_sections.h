@@ -23,7 +23,7 @@ enum class PresetDefaults { light, dark, own };
 #define DALVI_RESOLVED_STYLE_GETTER(key, field, resolved, ...) const TextStyle &resolved() const { return *field; }
 #define DALVI_RESOLVED_COLOR_GETTER(key, field, resolved, ...) const QColor &resolved() const { return *field; }
 
-// Named constructors light/dark of the description are lightDefaults/darkDefaults:
+// The theme defaults are lightDefaults()/darkDefaults() rather than light()/dark():
 // the basic section has a colour slot named "light".
 #define DALVI_DECLARE_SECTION(Section, STYLES, COLORS)                                        \
     class Section : public JsonSerializableModel {                                            \

@@ -1,6 +1,7 @@
 #pragma once
 // One GET with a fresh client: no interceptors of the application. TLS is
-// verified as always; a transfer that stalls ends after the time-out.
+// verified as always; the whole request ends after the time-out, however
+// slowly the answer trickles in.
 #include <QByteArray>
 #include <QList>
 #include <QPair>

@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "support/libs/logger/logger.h"
+#include "support/libs/stack_trace.h"
+#include "support/libs/traced_error.h"
 
 void logUnhandledError(const QString &error, const QString &origin)
 {
@@ -18,7 +20,9 @@ QCoro::Task<> guarded(QCoro::Task<> task, QString origin)
     try {
         co_await std::move(task);
     } catch (const std::exception &e) {
-        logUnhandledError(QString::fromUtf8(e.what()), origin);
+        const auto *traced = dynamic_cast<const StackTraced *>(&e);
+        logUnhandledError(QString::fromUtf8(e.what()),
+                          traced ? symbolizedStackTrace(traced->stackTrace()) + QLatin1Char('\n') + origin : origin);
     } catch (...) {
         logUnhandledError(QStringLiteral("unknown error"), origin);
     }

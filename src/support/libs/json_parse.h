@@ -8,7 +8,10 @@
 // parsed, subtrees and all. A 5 KB order context was copied several times
 // over. This parser builds each object from the bottom up, once its members
 // are known, and sizes it once. Results match Json::parse, duplicate keys
-// included (the last one wins), and so do the errors it throws.
+// included (the last one wins), and so do the errors it throws, with one
+// difference: an integer that fits no 64-bit integer is kept as the text of
+// its digits (a JSON string), where Json::parse rounds it through a double.
+// Money decoders read such a text exactly.
 #include <optional>
 #include <string_view>
 

@@ -254,10 +254,7 @@ void AmqpClientWorker::connectIfNeeded(quint64 epoch)
     if (!conn)
         throw AmqpException(AmqpErrorKind::connectionFailed,
                             QStringLiteral("could not connect to %1:%2 after %3 attempts: %4")
-                                .arg(_settings.host)
-                                .arg(_settings.port)
-                                .arg(attempts)
-                                .arg(lastError));
+                                .arg(_settings.host, QString::number(_settings.port), QString::number(attempts), lastError));
 
     timeval handshake = asTimeval(_settings.handshakeTimeout);
     amqp_set_handshake_timeout(conn, &handshake);

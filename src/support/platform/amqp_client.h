@@ -35,7 +35,7 @@ struct AmqpConnectionSettings {
     // Sent to the broker as the client property "connection_name".
     QString connectionName;
     int maxChannels = 0; // 0: accept the broker's limit
-    int maxFrameSize = 4096; // the broker's value replaces it during tuning
+    int maxFrameSize = 131072; // the smaller of this and the broker's limit applies: ask for the broker's 131072
     std::chrono::seconds heartbeatPeriod{5};
     int maxMissedHeartbeats = 3;
     // Bounds on the blocking steps, so a hung broker cannot hold the worker.

@@ -11,9 +11,14 @@ QColor ToolsMapper::asColor(const QString &text)
     QString hex = (text.size() == 6 || text.size() == 7) ? QStringLiteral("ff") : QString();
     const qsizetype hash = text.indexOf(QLatin1Char('#'));
     hex += hash < 0 ? text : QString(text).remove(hash, 1);
+    // Hexadecimal digits only: the number parser would also take a "0x" prefix, a sign or blanks.
+    const bool digitsOnly = !hex.isEmpty() && std::all_of(hex.cbegin(), hex.cend(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+            || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    });
     bool ok = false;
-    const qulonglong value = hex.toULongLong(&ok, 16);
-    if (!ok || hex.isEmpty() || hex.startsWith(QLatin1Char('+')) || hex.startsWith(QLatin1Char('-')))
+    const qulonglong value = digitsOnly ? hex.toULongLong(&ok, 16) : 0;
+    if (!ok)
         throw std::invalid_argument("Invalid colour text: " + text.toStdString());
     const auto argb = quint32(value & 0xffffffffULL);
     return QColor::fromRgba(argb);

@@ -2,7 +2,10 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 QString realText(double value)
 {
@@ -10,10 +13,40 @@ QString realText(double value)
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
+    // The shortest digits that read back as the same number, then placed as
+    // a decimal from 1e-6 up to 1e21 (a whole number ends in ".0"), and in
+    // exponent form outside it: 1000000.0, 0.000001, 1e-7, 1.5e+21.
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+    const std::string_view sci(buf, size_t(end - buf)); // [-]d[.ddd]e±xx
+    const bool negative = sci.front() == '-';
+    const size_t e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
+        if (c != '.')
+            digits += c;
+    }
+    const int exponent = std::stoi(std::string(sci.substr(e + 1)));
+    std::string out = negative ? "-" : "";
+    if (digits == "0") {
+        out += "0.0";
+    } else if (exponent >= -6 && exponent < 21) {
+        if (exponent >= 0) {
+            std::string whole = digits.substr(0, std::min(digits.size(), size_t(exponent) + 1));
+            whole.append(size_t(exponent) + 1 - whole.size(), '0');
+            const std::string fraction = digits.size() > size_t(exponent) + 1 ? digits.substr(size_t(exponent) + 1) : "0";
+            out += whole + "." + fraction;
+        } else {
+            out += "0." + std::string(size_t(-exponent - 1), '0') + digits;
+        }
+    } else {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += "." + digits.substr(1);
+        out += exponent < 0 ? "e-" : "e+";
+        out += std::to_string(std::abs(exponent));
+    }
+    return QString::fromStdString(out);
 }
 
 QString mapText(const nlohmann::ordered_json &value)

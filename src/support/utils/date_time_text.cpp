@@ -1,18 +1,29 @@
 #include "support/utils/date_time_text.h"
 
 #include <QRegularExpression>
+#include <cstdio>
 #include <QTimeZone>
 
 namespace {
-QString withZone(const QDateTime &value, const QString &text)
+// Written digit by digit: these texts go into several log lines of every
+// message, and QDateTime::toString reads its format text on every call.
+QString formatted(const QDateTime &value, char separator, int microsecond)
 {
+    const QDate d = value.date();
+    const QTime t = value.time();
+    char buf[64];
+    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d%c%02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), separator,
+                          t.hour(), t.minute(), t.second(), t.msec());
+    if (microsecond != 0)
+        n += std::snprintf(buf + n, sizeof buf - size_t(n), "%03d", microsecond);
+    QString text = QString::fromLatin1(buf, n);
     return value.timeSpec() == Qt::UTC ? text + QLatin1Char('Z') : text;
 }
 } // namespace
 
 QString dateTimeText(const QDateTime &value)
 {
-    return withZone(value, value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    return formatted(value, ' ', 0);
 }
 
 QString dateTimeText(const std::optional<QDateTime> &value)
@@ -20,9 +31,29 @@ QString dateTimeText(const std::optional<QDateTime> &value)
     return value ? dateTimeText(*value) : QStringLiteral("null");
 }
 
+QString dateTimeText(const PreciseDateTime &value)
+{
+    return formatted(value.dateTime(), ' ', value.microsecond());
+}
+
+QString dateTimeText(const std::optional<PreciseDateTime> &value)
+{
+    return value ? dateTimeText(*value) : QStringLiteral("null");
+}
+
+QString isoDateTimeText(const PreciseDateTime &value)
+{
+    return formatted(value.dateTime(), 'T', value.microsecond());
+}
+
+char *toString(const PreciseDateTime &value)
+{
+    return qstrdup(dateTimeText(value).toUtf8().constData());
+}
+
 QString isoDateTimeText(const QDateTime &value)
 {
-    return withZone(value, value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    return formatted(value, 'T', 0);
 }
 
 QString isoDateTimeText(const std::optional<QDateTime> &value)
@@ -30,7 +61,7 @@ QString isoDateTimeText(const std::optional<QDateTime> &value)
     return value ? isoDateTimeText(*value) : QStringLiteral("null");
 }
 
-std::optional<QDateTime> parseIsoDateTime(const QString &text)
+std::optional<PreciseDateTime> parseIsoDateTime(const QString &text)
 {
     // date, optional time (blank or T) with an optional fraction of any length, optional zone
     static const QRegularExpression re(QStringLiteral(
@@ -44,15 +75,18 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text)
         return std::nullopt;
     const int hour = m.captured(4).toInt(), minute = m.captured(5).toInt(), second = m.captured(6).toInt();
     QString fraction = m.captured(7);
-    int ms = 0;
-    if (!fraction.isEmpty())
-        ms = (fraction + QStringLiteral("000")).left(3).toInt();
+    int ms = 0, us = 0;
+    if (!fraction.isEmpty()) {
+        const QString digits = (fraction + QStringLiteral("000000")).left(6);
+        ms = digits.left(3).toInt();
+        us = digits.mid(3).toInt();
+    }
     if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     const QTime time(hour, minute, second, ms);
     const QString zone = m.captured(8);
     if (zone.isEmpty())
-        return QDateTime(date, time, Qt::LocalTime);
+        return PreciseDateTime(QDateTime(date, time, Qt::LocalTime), us);
     QDateTime utc(date, time, Qt::UTC);
     if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) != 0) {
         const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
@@ -60,5 +94,5 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text)
         const int offset = digits.left(2).toInt() * 3600 + digits.mid(2, 2).toInt() * 60;
         utc = utc.addSecs(-sign * offset);
     }
-    return utc;
+    return PreciseDateTime(utc, us);
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import Dalvi
-import Dalvi.Core
 
 // A page, a title and a divider bound to the design as the views bind: a preset
 // or theme switch restyles them without any view code running.
@@ -29,8 +28,8 @@ TestCase {
     }
 
     function cleanup() {
-        DesignModel.setPreset("")
-        DesignModel.setColorTheme("")
+        Design.setPreset("")
+        Design.setColorTheme("")
     }
 
     function test_presetSwitchRestyles() {
@@ -39,23 +38,23 @@ TestCase {
         compare(title.text, "ЗАКАЗ")
         compare(divider.height, 1)
 
-        DesignModel.setPreset("classic")
+        Design.setPreset("classic")
         verify(Qt.colorEqual(page.color, "#080808"))     // classic takes its usual dark theme
         verify(Qt.colorEqual(title.color, "#f8f8f8"))
         compare(title.font.pixelSize, 50)
         compare(divider.height, 1.5)
 
-        DesignModel.setPreset("modern")
+        Design.setPreset("modern")
         verify(Qt.colorEqual(page.color, "#ff6060"))
         compare(title.font.pixelSize, 42)
         compare(divider.height, 2)
     }
 
     function test_themeSwitchRestyles() {
-        DesignModel.setColorTheme("dark")
+        Design.setColorTheme("dark")
         verify(Qt.colorEqual(page.color, "#000000"))
         verify(Design.isDark)
-        DesignModel.setColorTheme("")
+        Design.setColorTheme("")
         verify(Qt.colorEqual(page.color, "#fefefe"))
         verify(Design.isLight)
     }

@@ -10,6 +10,7 @@
 #include "app/models/connect/connect_response.h"
 #include "app/models/context/app_context.h"
 #include "support/libs/json_serializable_model.h"
+#include "support/utils/date_time_text.h"
 
 // The data of "create_task". Absent or null texts read as "".
 struct CreateTaskData : JsonSerializableModel {
@@ -22,7 +23,7 @@ struct CreateTaskData : JsonSerializableModel {
     QString method; // the task method
     AppContext payload;
     // With a zone designator the text denotes UTC, without one local time.
-    std::optional<QDateTime> createdAt;
+    std::optional<PreciseDateTime> createdAt;
 
     static CreateTaskData fromJson(const Json &json, const std::string &path = "data");
     Json toJson() const override;

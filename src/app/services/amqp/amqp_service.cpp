@@ -160,9 +160,9 @@ void AmqpService::_onClientConnectedAndChannelCreated(std::shared_ptr<AmqpChanne
 
 void AmqpService::_handleError(const std::exception_ptr &error, const QString &stackTrace)
 {
+    // One arg() call: a "%1" inside the error text is not a placeholder.
     amqpDeveloperLog(QStringLiteral(" [*] Исключение AMQP %1 идетПереподключение[%2] оставшийсяБюджет[%3]")
-                         .arg(exceptionText(error), boolText(isReconnecting))
-                         .arg(remainingBudget),
+                         .arg(exceptionText(error), boolText(isReconnecting), QString::number(remainingBudget)),
                      error, stackTrace);
     if (errorCallback)
         errorCallback(error);

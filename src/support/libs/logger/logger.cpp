@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -31,10 +32,22 @@ QString logLevelLabel(LogLevel level)
 
 QString SupportPrinter::formatTime(const QDateTime &time, int microsecond)
 {
-    QString text = time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    if (microsecond != 0)
-        text += QStringLiteral("%1").arg(microsecond, 3, 10, QLatin1Char('0'));
-    return text;
+    // Every line carries a time stamp, and its date and time to the second change
+    // once a second: that part is formatted once and kept, the fraction written each time.
+    thread_local qint64 keptSecond = std::numeric_limits<qint64>::min();
+    thread_local Qt::TimeSpec keptSpec = Qt::LocalTime;
+    thread_local QString keptPrefix;
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const qint64 second = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    if (second != keptSecond || time.timeSpec() != keptSpec) {
+        keptPrefix = time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss."));
+        keptSecond = second;
+        keptSpec = time.timeSpec();
+    }
+    char fraction[8];
+    const int n = microsecond != 0 ? std::snprintf(fraction, sizeof fraction, "%03d%03d", int(ms - second * 1000), microsecond)
+                                   : std::snprintf(fraction, sizeof fraction, "%03d", int(ms - second * 1000));
+    return keptPrefix + QLatin1String(fraction, n);
 }
 
 QStringList SupportPrinter::log(const LogRecord &record) const
@@ -48,12 +61,33 @@ QStringList SupportPrinter::log(const LogRecord &record) const
 
 // ---- in-memory history ----
 
+namespace {
+qsizetype recordChars(const OutputRecord &r)
+{
+    qsizetype n = r.record.message.size() + r.record.error.size();
+    for (const QString &line : r.lines)
+        n += line.size();
+    return n;
+}
+} // namespace
+
 void LimitedConsoleOutput::output(const OutputRecord &record)
 {
     _events.push_back(record);
+    _chars += recordChars(record);
     if (int(_events.size()) > maximum) {
         const auto keep = size_t(maximum * (1 - cutFraction));
-        _events.erase(_events.begin(), _events.end() - keep);
+        while (_events.size() > keep) {
+            _chars -= recordChars(_events.front());
+            _events.pop_front();
+        }
+    }
+    if (_chars > maximumChars) {
+        const auto keep = qsizetype(maximumChars * (1 - cutFraction));
+        while (_chars > keep && _events.size() > 1) {
+            _chars -= recordChars(_events.front());
+            _events.pop_front();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <source_location>
@@ -40,15 +41,22 @@ public:
     QStringList log(const LogRecord &record) const;
 };
 
+// The in-memory history: at most `maximum` records and `maximumChars` characters
+// (message and lines together), trimmed by `cutFraction` from the oldest end.
+// The character bound keeps long lines (a whole order context in a debug line)
+// from making it hold megabytes.
 class LimitedConsoleOutput : public LogOutput {
 public:
     static constexpr int maximum = 1000;
+    static constexpr qsizetype maximumChars = 500'000;
     static constexpr double cutFraction = 0.1;
     void output(const OutputRecord &record) override;
-    std::vector<OutputRecord> getCash() const { return _events; }
+    std::vector<OutputRecord> getCash() const { return {_events.begin(), _events.end()}; }
+    qsizetype chars() const { return _chars; }
 
 private:
-    std::vector<OutputRecord> _events;
+    std::deque<OutputRecord> _events;
+    qsizetype _chars = 0;
 };
 
 class FileSource {

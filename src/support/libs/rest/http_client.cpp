@@ -198,6 +198,9 @@ QCoro::Task<HttpResponse> HttpClient::transmit(RequestOptions options)
     QNetworkRequest request(options.uri());
     for (const auto &[name, value] : options.headers)
         request.setRawHeader(name.toUtf8(), value.toUtf8());
+    // "no_redirect": a redirect is answered to the caller instead of followed.
+    if (options.extra.value(QStringLiteral("no_redirect")).toBool())
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     const QByteArray body = options.bodyBytes();
     QNetworkReply *reply = body.isEmpty() && options.method == QLatin1String("GET")
         ? _manager.get(request)

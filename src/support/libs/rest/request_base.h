@@ -16,8 +16,10 @@
 #include "support/async/completer.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
+#include "support/libs/configuration_error.h"
 #include "support/libs/logger/logger.h"
 #include "support/libs/rest/response_details.h"
+#include "support/libs/stack_trace.h"
 #include "support/tools/tools_flushbar.h"
 #include "support/tools/tools_progress_indicator.h"
 
@@ -114,7 +116,7 @@ protected:
     virtual Details catchInternalError(const AnyError &error, const QString &stackTrace)
     {
         const QString text = error.hasStackTrace()
-            ? QStringLiteral("\n\nException[\n%1\n]\n%2\n\n").arg(error.text, error.stackTrace)
+            ? QStringLiteral("\n\nException[\n%1\n]\n%2\n\n").arg(error.text, symbolizedStackTrace(error.stackTrace))
             : QStringLiteral("\n\nException[%1][\n%2\n]").arg(error.typeName, error.text);
         Q_UNUSED(stackTrace);
         if (Logger *logger = currentLogger())
@@ -173,7 +175,7 @@ private:
                 out = Details::success(std::move(*value));
             } catch (...) {
                 const AnyError error = AnyError::current();
-                out = catchInternalError(error, error.stackTrace);
+                out = catchInternalError(error, error.hasStackTrace() ? error.stackTrace : currentStackTrace());
             }
             co_return out;
         }
@@ -186,12 +188,16 @@ private:
                 out = Details::api(e);
             } catch (const HttpClientError &e) {
                 out = e.hasResponse() ? catchErrorApiHttpException(e) : catchErrorNetwork(AnyError::current());
+            } catch (const ConfigurationError &) {
+                // Not a connection problem: no request could be sent.
+                const AnyError error = AnyError::current();
+                out = catchInternalError(error, error.stackTrace);
             } catch (...) {
                 out = catchErrorNetwork(AnyError::current());
             }
         } catch (...) {
             const AnyError error = AnyError::current();
-            out = catchInternalError(error, error.stackTrace);
+            out = catchInternalError(error, error.hasStackTrace() ? error.stackTrace : currentStackTrace());
         }
         co_return out;
     }

@@ -1,0 +1,33 @@
+import QtQuick
+import Dalvi
+
+// A number that counts to its new value with an ease; the first value shows at once.
+DesignText {
+    id: counter
+    objectName: "WidgetAnimatedCounter"
+    property alias value: model.value
+    property alias prefix: model.prefix
+    property alias suffix: model.suffix
+    property alias separator: model.separator
+    property alias precision: model.precision
+    property int duration: 500
+    property real shown: model.value
+
+    AnimatedCounter {
+        id: model
+        onValueChanged: {
+            count.stop()
+            counter.shown = model.from
+            count.to = model.value
+            count.start()
+        }
+    }
+    NumberAnimation {
+        id: count
+        target: counter
+        property: "shown"
+        duration: counter.duration
+        easing.type: Easing.InOutQuad
+    }
+    text: model.text(shown)
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Call stacks for error reports. Capturing keeps only the return addresses
+// (a few microseconds) and writes them as "#N @0x..." lines; the names, files
+// and lines are looked up only when a trace is reported or logged.
+#include <QString>
+
+// The caller's stack as address lines; skip drops that many further frames.
+QString capturedStackLines(int skip = 0);
+
+// The trace with its address lines turned into "#N function (file:line)"
+// (or "#N function" when the place is not known), newest first. Frames of the
+// capture itself and of the error object's constructors are left out. When
+// any address line is resolved, other lines are dropped (they name the same
+// place); a trace without address lines is returned unchanged.
+QString symbolizedStackTrace(const QString &trace);
+
+// The caller's stack, symbolized.
+QString currentStackTrace(int skip = 0);

@@ -1,0 +1,185 @@
+#include "ui/fitted_name_layout.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextOption>
+#include <cmath>
+
+#include "ui/design_model.h"
+
+QFont FittedNameLayout::fontFor(const TextStyle &style, double pixelSize)
+{
+    // Letter spacing follows the size, as the design gives it for the style's own size.
+    std::optional<double> spacing = style.letterSpacing();
+    if (spacing && style.fontSize && *style.fontSize > 0)
+        *spacing *= pixelSize / *style.fontSize;
+    return DesignModel::font(style.fontFamily, pixelSize, style.weight(), style.width(), spacing);
+}
+
+bool FittedNameLayout::shiftsBoxes(const QString &family)
+{
+    return family == QStringLiteral("Pragmatica") || family == QStringLiteral("Helsa Display");
+}
+
+FittedNameLayout::Pass FittedNameLayout::layoutAt(double pixelSize, QTextLayout *layout)
+{
+    ++_passes;
+    const QFont font = fontFor(_in.style, pixelSize);
+    layout->setFont(font);
+    QTextOption option(_in.alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->setTextOption(option);
+    layout->setFormats(_formats);
+
+    const QFontMetricsF metrics(font);
+    const double natural = metrics.ascent() + metrics.descent();
+    const double lineBox = _in.style.height ? *_in.style.height * pixelSize : natural;
+    // The line box is shared out above and below the baseline as the font's own ascent and descent are.
+    const double baseline = natural > 0 ? metrics.ascent() * lineBox / natural : metrics.ascent();
+    const double width = std::max(0.0, _in.space.width());
+
+    Pass pass;
+    int count = 0;
+    layout->beginLayout();
+    for (;;) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        ++count;
+        line.setPosition(QPointF(0, (count - 1) * lineBox + baseline - line.ascent()));
+        // One line more than allowed is enough to know it does not fit.
+        if (_in.lineLimit > 0 && count > _in.lineLimit)
+            break;
+        pass.width = std::max(pass.width, line.naturalTextWidth());
+    }
+    layout->endLayout();
+    const int shown = _in.lineLimit > 0 ? std::min(count, _in.lineLimit) : count;
+    pass.height = shown * lineBox;
+    const bool exceeded = _in.lineLimit > 0 && count > _in.lineLimit;
+    // A hair of tolerance for the rounding of advances.
+    pass.fits = !exceeded && pass.height <= _in.space.height() + 0.01 && pass.width <= width + 0.01;
+    _lineBox = lineBox;
+    return pass;
+}
+
+void FittedNameLayout::update(const NameLayoutInput &input)
+{
+    _in = input;
+    _passes = 0;
+    _boxes.clear();
+
+    const QList<TextSpan> spans = ToolsRichText::buildSpans(_in.items, _in.style, _in.color, _in.upperCase);
+    _text.clear();
+    _formats.clear();
+    for (const TextSpan &span : spans) {
+        QTextLayout::FormatRange range;
+        range.start = int(_text.size());
+        range.length = int(span.text.size());
+        range.format.setForeground(span.color);
+        _formats.append(range);
+        _text += span.text;
+    }
+    // A line break of the markup is a hard break of the layout; one character for one, so indices hold.
+    _text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+
+    _layout = std::make_unique<QTextLayout>(_text);
+    const double base = _in.style.fontSize.value_or(14);
+    const double smallest = base / 2;
+    const double scale = _in.userScale > 0 ? _in.userScale : 1.0;
+
+    double size = base * scale;
+    if (!layoutAt(size, _layout.get()).fits) {
+        int low = int(std::floor(smallest));
+        int high = int(std::ceil(base));
+        bool fitted = false;
+        while (low <= high) {
+            const int mid = low + (high - low) / 2;
+            if (layoutAt(mid * scale, _layout.get()).fits) {
+                fitted = true;
+                low = mid + 1;
+            } else {
+                high = mid - 1;
+            }
+        }
+        size = (fitted ? high : high + 1) * scale;
+    }
+    _pixelSize = size;
+    _font = fontFor(_in.style, size);
+    const Pass last = layoutAt(size, _layout.get());
+    _content = QSizeF(last.width, last.height);
+
+    // Boxes behind coloured segments: the first occurrence of the segment's text in the laid-out text.
+    const bool shifted = shiftsBoxes(_in.style.fontFamily);
+    const double topShift = shifted ? 11 : 0;
+    const double heightChange = shifted ? -18 : 0;
+    const QString lower = _text.toLower();
+    const int shownLines = _in.lineLimit > 0 ? std::min(_layout->lineCount(), _in.lineLimit) : _layout->lineCount();
+    for (const TextItem &item : _in.items) {
+        if (!TextItemTypes::isColor(item.type) || item.text.isEmpty())
+            continue;
+        QString needle = (_in.upperCase ? item.text.toUpper() : item.text).toLower();
+        needle.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        const qsizetype index = lower.indexOf(needle);
+        if (index < 0)
+            continue; // the segment's text is not in the laid-out text as such: no box
+        const int start = int(index), end = int(index + needle.size());
+        const QColor color = ToolsRichText::highlightColor(item.type);
+        for (int i = 0; i < shownLines; ++i) {
+            const QTextLine line = _layout->lineAt(i);
+            const int ls = line.textStart(), le = line.textStart() + line.textLength();
+            if (end <= ls || start >= le)
+                continue;
+            int from = std::max(start, ls), to = std::min(end, le);
+            // Blanks at a wrap have no box of their own.
+            while (to > from && _text.at(to - 1).isSpace())
+                --to;
+            while (from < to && _text.at(from).isSpace() && from == ls)
+                ++from;
+            if (to <= from)
+                continue;
+            const double x1 = line.cursorToX(from), x2 = line.cursorToX(to);
+            const QRectF text(std::min(x1, x2), i * _lineBox, std::abs(x2 - x1), _lineBox);
+            const QRectF box(text.left() - 6, text.top() + topShift, text.width() + 12, text.height() + heightChange);
+            _boxes.append(HighlightBox{box, text, color});
+        }
+    }
+}
+
+QList<QRectF> FittedNameLayout::lineRects() const
+{
+    QList<QRectF> out;
+    if (!_layout)
+        return out;
+    const int shown = _in.lineLimit > 0 ? std::min(_layout->lineCount(), _in.lineLimit) : _layout->lineCount();
+    for (int i = 0; i < shown; ++i) {
+        const QTextLine line = _layout->lineAt(i);
+        const double x1 = line.cursorToX(line.textStart());
+        out.append(QRectF(x1, i * _lineBox, line.naturalTextWidth(), _lineBox));
+    }
+    return out;
+}
+
+void FittedNameLayout::draw(QPainter *painter, const QPointF &origin) const
+{
+    if (!_layout)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    for (const HighlightBox &b : _boxes) {
+        if (b.color.alpha() == 0)
+            continue;
+        painter->setBrush(b.color);
+        painter->drawRoundedRect(b.rect.translated(origin), 4, 4);
+    }
+    painter->restore();
+    // Only the lines within the limit are drawn.
+    const int shown = _in.lineLimit > 0 ? std::min(_layout->lineCount(), _in.lineLimit) : _layout->lineCount();
+    painter->save();
+    painter->setPen(_in.color);
+    // The span colours are the layout's formats.
+    for (int i = 0; i < shown; ++i)
+        _layout->lineAt(i).draw(painter, origin);
+    painter->restore();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What QML needs to draw a designed text: the font at the screen's scale, its
+// pixel size, the line height in pixels (0: the font's own) and the colour.
+// View models hand these maps out so no QML file names a family or a size.
+#include <QColor>
+#include <QVariantMap>
+
+#include "branding/models/text_style.h"
+
+namespace ViewLook {
+// The current font factor of the display (1 before the first build).
+double fontFactor();
+double scaleW(double n);
+double scaleH(double n);
+// The style scaled by the font factor (size 14 when it has none).
+QVariantMap text(const TextStyle &style, const QColor &color);
+// The same with the size replaced (design units) and a line height multiple.
+QVariantMap text(const TextStyle &style, const QColor &color, double size, std::optional<double> height);
+QColor withAlpha(QColor color, int alpha);
+} // namespace ViewLook

@@ -1,0 +1,65 @@
+#pragma once
+// The order panel: the title, the lines (a list model with stable rows), the
+// shared price column, the promo cards and the summary, with every colour and
+// text style of the active preset. The home screen hands it each context.
+#include <QObject>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+
+#include "app/models/context/app_context.h"
+#include "ui/order/order_lines_model.h"
+#include "ui/order/order_summary_view.h"
+#include "ui/order/widget_order_item_price_width_controller.h"
+
+class WidgetOrderModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the home screen")
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(OrderLinesModel *lines READ lines CONSTANT)
+    Q_PROPERTY(WidgetOrderItemPriceWidthController *priceWidth READ priceWidth CONSTANT)
+    Q_PROPERTY(QVariantMap promo READ promo NOTIFY promoChanged)
+    Q_PROPERTY(QVariantMap summary READ summary NOTIFY summaryChanged)
+    // Colours, text looks and sizes of the active preset (see buildLook).
+    Q_PROPERTY(QVariantMap look READ look NOTIFY lookChanged)
+public:
+    explicit WidgetOrderModel(QObject *parent = nullptr);
+
+    // A new parameter: the context (none: an empty order).
+    void update(const std::optional<AppContext> &context);
+    // The design or the scale changed: new looks and texts.
+    void restyle(const std::optional<AppContext> &context);
+
+    QString title() const { return _title; }
+    OrderLinesModel *lines() { return &_lines; }
+    WidgetOrderItemPriceWidthController *priceWidth() { return &_priceWidth; }
+    QVariantMap promo() const { return _promo; }
+    QVariantMap summary() const { return _summary; }
+    QVariantMap look() const { return _look; }
+    const OrderSummaryView &summaryView() const { return _summaryView; }
+    const OrderPromoView &promoView() const { return _promoView; }
+
+    static QString titleText(const Order &order);
+    // The text of an animated amount at its current value (digit groups joined by the separator).
+    Q_INVOKABLE QString counterText(double value, int precision, const QString &separator) const;
+    static QVariantMap buildLook();
+
+signals:
+    void titleChanged();
+    void promoChanged();
+    void summaryChanged();
+    void lookChanged();
+    // After the next frame the list scrolls to its last line.
+    void scrollToEndRequested();
+
+private:
+    void apply(const std::optional<AppContext> &context);
+
+    QString _title;
+    OrderLinesModel _lines;
+    WidgetOrderItemPriceWidthController _priceWidth;
+    OrderSummaryView _summaryView;
+    OrderPromoView _promoView;
+    QVariantMap _promo, _summary, _look;
+};

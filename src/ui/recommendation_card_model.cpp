@@ -1,0 +1,324 @@
+#include "ui/recommendation_card_model.h"
+
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+#include "app/services/service_dish_images.h"
+#include "app/tools/tools_mapper_decimal.h"
+#include "branding/services/service_varnel_build_config.h"
+#include "branding/services/service_varnel_design.h"
+#include "support/di/service_registry.h"
+#include "ui/cached_image_provider.h"
+#include "ui/design_model.h"
+#include "ui/text_size_group.h"
+
+namespace {
+const QChar nbsp(0x00A0);
+
+const DesignConfig &design() { return service<ServiceVarnelDesign>().designConfig(); }
+
+bool upperCase() { return design().isDefaultUpperCase(); }
+
+// The path put after the base unless it is an address already; "///" becomes "//".
+QString linkWithBase(const QString &path, QString base)
+{
+    QString result = path;
+    if (!path.isEmpty() && !path.toLower().startsWith(QStringLiteral("http"))) {
+        QString tail = path;
+        if (base.endsWith(QLatin1Char('/')) && tail.startsWith(QLatin1Char('/')))
+            tail.remove(0, 1);
+        result = base + tail;
+    }
+    return result.replace(QStringLiteral("///"), QStringLiteral("//"));
+}
+} // namespace
+
+RecommendationCardModel::RecommendationCardModel(QObject *parent) : QObject(parent)
+{
+    if (registry().isRegistered<ToolsEventBus>()) {
+        _imageLoaded = EventSubscription(service<ToolsEventBus>().subscribe<EventDishImageLoaded>([this](const EventDishImageLoaded &e) {
+            if (!_r.imageUrl.isEmpty() && e.url == _r.imageUrl)
+                emit changed();
+        }));
+    }
+    if (registry().isRegistered<ServiceVarnelDesign>()) {
+        _designConnection = connect(&service<ServiceVarnelDesign>(), &ServiceVarnelDesign::designConfigChanged, this, [this] {
+            refit();
+            emit changed();
+        });
+    }
+}
+
+RecommendationCardModel::~RecommendationCardModel()
+{
+    if (_group)
+        _group->leave(this);
+}
+
+QString RecommendationCardModel::prepareDishName(const QString &name)
+{
+    static const QRegularExpression grouped(QStringLiteral("(\\d+) (\\d+) ₽"));
+    static const QRegularExpression plain(QStringLiteral("(\\d+) ₽"));
+    QString text = name;
+    text.replace(grouped, QStringLiteral("\\1") + nbsp + QStringLiteral("\\2") + nbsp + QStringLiteral("₽"));
+    text.replace(plain, QStringLiteral("\\1") + nbsp + QStringLiteral("₽"));
+    return text;
+}
+
+QString RecommendationCardModel::sizeTextOf(const Recommendation &r)
+{
+    QString text = r.weight.signum() > 0 ? ToolsMapperDecimal::roundPrice_optionalDot(r.weight) : QString();
+    if (!r.weightType.isEmpty())
+        text += nbsp + r.weightType;
+    return text;
+}
+
+QString RecommendationCardModel::priceTextOf(const Recommendation &r) { return ToolsMapperDecimal::roundPrice_optionalDot(r.price); }
+
+int RecommendationCardModel::fitNameSize(const QString &text, const QFont &font, double startSize, double lineHeight,
+                                         int maxLines, double width, double height)
+{
+    const int start = int(std::floor(std::clamp(startSize, 10.0, 40.0)));
+    if (text.isEmpty() || width <= 0 || height <= 0)
+        return start;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (int size = start; size > 10; --size) {
+        QFont f = font;
+        f.setPixelSize(size);
+        QTextLayout layout(text, f);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        double widest = 0;
+        while (lines <= maxLines) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            ++lines;
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        if (lines <= maxLines && lines * size * lineHeight <= height + 0.01 && widest <= width + 0.01)
+            return size;
+    }
+    return 10;
+}
+
+void RecommendationCardModel::setRecommendation(const Recommendation &r)
+{
+    const bool urlChanged = r.imageUrl != _r.imageUrl;
+    _r = r;
+    _map = QVariantMap{{QStringLiteral("name"), r.name},
+                       {QStringLiteral("imageUrl"), r.imageUrl},
+                       {QStringLiteral("price"), r.price.toString()},
+                       {QStringLiteral("weight"), r.weight.toString()},
+                       {QStringLiteral("weightType"), r.weightType}};
+    if (urlChanged || r.imageUrl.isEmpty())
+        _imageFailed = r.imageUrl.isEmpty();
+    refit();
+    emit changed();
+}
+
+void RecommendationCardModel::setRecommendationMap(const QVariantMap &map)
+{
+    Recommendation r;
+    r.name = map.value(QStringLiteral("name")).toString();
+    r.imageUrl = map.value(QStringLiteral("imageUrl")).toString();
+    r.price = Decimal::tryParse(map.value(QStringLiteral("price")).toString().toStdString()).value_or(Decimal());
+    r.weight = Decimal::tryParse(map.value(QStringLiteral("weight")).toString().toStdString()).value_or(Decimal());
+    r.weightType = map.value(QStringLiteral("weightType")).toString();
+    setRecommendation(r);
+}
+
+void RecommendationCardModel::setSingle(bool single)
+{
+    if (single == _single)
+        return;
+    _single = single;
+    refit();
+    emit changed();
+}
+
+void RecommendationCardModel::setSizeGroup(TextSizeGroup *group)
+{
+    if (group == _group)
+        return;
+    if (_group) {
+        _group->leave(this);
+        disconnect(_group, nullptr, this, nullptr);
+    }
+    _group = group;
+    if (_group)
+        connect(_group, &TextSizeGroup::sizeChanged, this, &RecommendationCardModel::changed);
+    refit();
+    emit changed();
+}
+
+void RecommendationCardModel::setCardWidth(double width)
+{
+    if (width == _cardWidth)
+        return;
+    _cardWidth = width;
+    refit();
+    emit changed();
+}
+
+void RecommendationCardModel::setNameWidth(double width)
+{
+    if (width == _nameWidth)
+        return;
+    _nameWidth = width;
+    refit();
+    emit changed();
+}
+
+void RecommendationCardModel::setNameHeight(double height)
+{
+    if (height == _nameHeight)
+        return;
+    _nameHeight = height;
+    refit();
+    emit changed();
+}
+
+void RecommendationCardModel::setImageFailed(bool failed)
+{
+    if (failed == _imageFailed)
+        return;
+    _imageFailed = failed;
+    emit changed();
+}
+
+QColor RecommendationCardModel::backgroundColor() const
+{
+    if (registry().isRegistered<ServiceDishImages>())
+        if (std::optional<QColor> c = service<ServiceDishImages>().getColor(_r.imageUrl))
+            return *c;
+    return configSwitch([](const DesignConfigBasic &b) { return b.colorPlainFFFFFF(); },
+                        [](const DesignConfigClassic &c) { return c.colorPlain000000(); },
+                        [](const DesignConfigModern &m) { return m.colorPlain000000(); });
+}
+
+double RecommendationCardModel::radius() const { return design().roundedCard.value_or(15); }
+
+QString RecommendationCardModel::imageSource() const
+{
+    return CachedImageProvider::source(CachedImageProvider::dishName, _r.imageUrl);
+}
+
+bool RecommendationCardModel::pictureCovers() const { return design().getProductImageShape() == ProductImageShape::square; }
+
+QString RecommendationCardModel::placeholderSource() const
+{
+    const std::optional<QString> &value = design().dishPlaceholder;
+    if (!value)
+        return QStringLiteral("qrc:/assets/images/dish_stub.svg");
+    if (registry().isRegistered<ServiceVarnelBuildConfig>()) {
+        const ServiceVarnelBuildConfig &build = service<ServiceVarnelBuildConfig>();
+        const QString host = QUrl(build.debugUrl).host();
+        if (build.isDebugBuildConfig && !host.isEmpty())
+            return CachedImageProvider::source(CachedImageProvider::cachedName,
+                                               linkWithBase(*value, QStringLiteral("https://") + host));
+    }
+    return QStringLiteral("qrc:/assets/images/") + value->mid(value->lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool RecommendationCardModel::placeholderFills() const { return design().dishPlaceholder.has_value(); }
+
+QString RecommendationCardModel::nameText() const
+{
+    const QString text = prepareDishName(_r.name);
+    return upperCase() ? text.toUpper() : text;
+}
+
+QFont RecommendationCardModel::nameFontAt(double size) const
+{
+    const TextStyle style = textSwitch([](const DesignConfigBasic &b) -> const TextStyle & { return b.styleSmall12(); },
+                                       [](const DesignConfigClassic &c) -> const TextStyle & { return c.styleSmall12(); },
+                                       [](const DesignConfigModern &m) -> const TextStyle & { return m.styleSmall12(); });
+    return DesignModel::font(style.fontFamily, size, 600, 80, style.letterSpacing());
+}
+
+void RecommendationCardModel::refit()
+{
+    if (!registry().isRegistered<ServiceVarnelDesign>())
+        return;
+    const double start = 12 * scale();
+    _fitted = fitNameSize(nameText(), nameFontAt(start), start, lineHeightFactor, nameMaxLines(), _nameWidth, _nameHeight);
+    if (_group)
+        _group->report(this, _fitted);
+}
+
+double RecommendationCardModel::nameFontSize() const
+{
+    return _group && _group->size() > 0 ? _group->size() : _fitted;
+}
+
+QFont RecommendationCardModel::nameFont() const { return nameFontAt(nameFontSize()); }
+
+QColor RecommendationCardModel::nameColor() const
+{
+    return configSwitch([](const DesignConfigBasic &b) { return b.color101010(); },
+                        [](const DesignConfigClassic &c) { return c.colorBasicD8D8D8(); },
+                        [](const DesignConfigModern &m) { return isDark() ? m.colorBasic202020() : m.colorBasicF0F0F0(); });
+}
+
+double RecommendationCardModel::rowFontSize() const { return 12 * scale() * service<ServiceVarnelDesign>().fontFactor(); }
+
+double RecommendationCardModel::rowLineHeight() const { return rowFontSize() * lineHeightFactor; }
+
+QFont RecommendationCardModel::sizeFont() const { return priceFont(); }
+
+QFont RecommendationCardModel::priceFont() const
+{
+    const TextStyle style = textSwitch([](const DesignConfigBasic &b) -> const TextStyle & { return b.styleSmall12(); },
+                                       [](const DesignConfigClassic &c) -> const TextStyle & { return c.styleSmall12(); },
+                                       [](const DesignConfigModern &m) -> const TextStyle & { return m.styleSmall12(); });
+    // Basic draws the row semi-bold and narrow; the others keep the style's own axes.
+    if (isBasic())
+        return DesignModel::font(style.fontFamily, rowFontSize(), 600, 80, style.letterSpacing());
+    return DesignModel::font(style.fontFamily, rowFontSize(), style.weight(), style.width(), style.letterSpacing());
+}
+
+QColor RecommendationCardModel::sizeColor() const
+{
+    return configSwitch([](const DesignConfigBasic &b) { return b.colorDark606060(); },
+                        [](const DesignConfigClassic &c) { return c.colorDark808080(); },
+                        [](const DesignConfigModern &m) { return m.colorBasicD0D0D0(); });
+}
+
+QString RecommendationCardModel::currencyText() const
+{
+    const QString text = nbsp + QStringLiteral("₽");
+    return upperCase() ? text.toUpper() : text;
+}
+
+QColor RecommendationCardModel::priceColor() const
+{
+    // Over a picture's colour the price takes the readable colours.
+    if (design().backgroundDish.has_value())
+        return configSwitch([](const DesignConfigBasic &b) { return b.color101010(); },
+                            [](const DesignConfigClassic &c) { return c.colorGeneralD1B155(); },
+                            [](const DesignConfigModern &m) { return isDark() ? m.colorBasic202020() : m.colorSecondaryFFDC60(); });
+    if (const std::optional<QColor> &own = design().productListPriceTextColor)
+        return *own;
+    return configSwitch([](const DesignConfigBasic &b) { return b.colorGeneralFF1E1E(); },
+                        [](const DesignConfigClassic &c) { return c.colorGeneralD1B155(); },
+                        [](const DesignConfigModern &m) { return isDark() ? m.colorBasic202020() : m.colorSecondaryFFDC60(); });
+}
+
+QColor RecommendationCardModel::currencyColor() const
+{
+    if (design().backgroundDish.has_value())
+        return configSwitch([](const DesignConfigBasic &b) { return b.color101010(); },
+                            [](const DesignConfigClassic &c) { return c.colorDark808080(); },
+                            [](const DesignConfigModern &m) { return m.colorBasicD0D0D0(); });
+    return configSwitch([](const DesignConfigBasic &b) { return b.colorDark606060(); },
+                        [](const DesignConfigClassic &c) { return c.colorDark808080(); },
+                        [](const DesignConfigModern &m) { return m.colorBasicD0D0D0(); });
+}

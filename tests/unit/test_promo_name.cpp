@@ -1,0 +1,182 @@
+#include <QFontMetricsF>
+#include <QtTest>
+
+#include "branding/services/service_varnel_design.h"
+#include "support/branding_test_env.h"
+#include "ui/widget_promo_name.h"
+
+namespace {
+// The name item at a size, laid out for the given preset configuration.
+struct NameRig {
+    explicit NameRig(const Json &design) { branding.setGeneralDesign(design); }
+    WidgetPromoName &lay(const QString &name, int limit, QSizeF space, double userScale = 1)
+    {
+        item = std::make_unique<WidgetPromoName>();
+        item->setLineLimit(limit);
+        item->setTextScaleFactor(userScale);
+        item->setSize(space + QSizeF(2 * WidgetPromoName::overhang, 0));
+        item->setName(name);
+        return *item;
+    }
+    BrandingTestEnv branding;
+    std::unique_ptr<WidgetPromoName> item;
+};
+
+// Whether the name fits a space at a size: the preset's input scaled so that its base is that size,
+// which is the first thing the layout checks.
+bool fitsAt(const QString &name, int limit, QSizeF space, double size)
+{
+    NameLayoutInput in = WidgetPromoName::inputFor(name, limit);
+    in.userScale = size / in.style.fontSize.value_or(14);
+    in.space = space;
+    FittedNameLayout layout;
+    layout.update(in);
+    return layout.pixelSize() == size;
+}
+} // namespace
+
+class TestPromoName : public QObject {
+    Q_OBJECT
+private slots:
+    void fitting_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QSizeF>("space");
+        QTest::addColumn<double>("userScale");
+        QTest::addColumn<double>("expected"); // 0: somewhere between half and the base
+        QTest::newRow("basic fits at base") << "basic" << "Pizza" << 3 << QSizeF(600, 400) << 1.0 << 60.0;
+        QTest::newRow("user scale") << "basic" << "Pizza" << 3 << QSizeF(600, 400) << 1.5 << 90.0;
+        QTest::newRow("classic fits at base") << "classic" << "Pizza" << 3 << QSizeF(600, 400) << 1.0 << 70.0;
+        QTest::newRow("modern 8 characters") << "modern" << "ABCDEFGH" << 2 << QSizeF(900, 400) << 1.0 << 60.0;
+        QTest::newRow("modern 9 characters") << "modern" << "ABCDEFGHI" << 2 << QSizeF(900, 400) << 1.0 << 58.0;
+        QTest::newRow("modern counts markup") << "modern" << "@HINT@AB@HINT@" << 2 << QSizeF(900, 400) << 1.0 << 58.0;
+        QTest::newRow("very long stops at half")
+            << "basic" << QString("Pizza for two and a drink for free every day of the week ").repeated(6) << 3
+            << QSizeF(300, 120) << 1.0 << 30.0;
+        QTest::newRow("classic stops at half") << "classic" << QString("Very long name ").repeated(20) << 3
+                                                   << QSizeF(200, 60) << 1.0 << 35.0;
+        QTest::newRow("shrinks to the width") << "basic" << "Pizza for two today" << 1 << QSizeF(300, 400) << 1.0 << 0.0;
+        QTest::newRow("shrinks to the height") << "basic" << "Pizza for two today" << 3 << QSizeF(400, 90) << 1.0 << 0.0;
+    }
+    void fitting()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QString, name);
+        QFETCH(int, limit);
+        QFETCH(QSizeF, space);
+        QFETCH(double, userScale);
+        QFETCH(double, expected);
+        NameRig rig(Json{{"preset", preset.toStdString()}});
+        const WidgetPromoName &item = rig.lay(name, limit, space, userScale);
+        const FittedNameLayout &layout = item.layout();
+        if (expected > 0) {
+            QCOMPARE(item.fittedPixelSize(), expected);
+        } else {
+            // The largest integer size that fits: it fits, one more does not.
+            const double size = item.fittedPixelSize();
+            QVERIFY(size > 30 && size < 60);
+            QCOMPARE(size, std::floor(size));
+            QVERIFY(fitsAt(name, limit, space, size));
+            QVERIFY(!fitsAt(name, limit, space, size + 1));
+        }
+        // What was measured is what is drawn: the laid-out lines sit inside the space unless the floor was hit.
+        QVERIFY(layout.lineCount() >= 1);
+        if (expected != 30.0 && expected != 35.0) {
+            QVERIFY(layout.contentSize().width() <= space.width() + 0.01);
+            QVERIFY(layout.contentSize().height() <= space.height() + 0.01);
+        }
+        QCOMPARE(layout.font().pixelSize(), int(std::lround(item.fittedPixelSize())));
+        // One pass at the base, then at most a binary search over the sizes down to half, then the drawn one.
+        QVERIFY(layout.layoutPasses() >= 2 && layout.layoutPasses() <= 2 + 7);
+    }
+
+    void boxes_data()
+    {
+        QTest::addColumn<QString>("family"); // "" keeps the preset's own
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<double>("topShift");
+        QTest::addColumn<double>("heightChange");
+        QTest::newRow("Pragmatica") << "" << "basic" << 11.0 << -18.0;
+        QTest::newRow("Helsa Display") << "" << "classic" << 11.0 << -18.0;
+        QTest::newRow("other family") << "Roboto" << "basic" << 0.0 << 0.0;
+    }
+    void boxes()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, preset);
+        QFETCH(double, topShift);
+        QFETCH(double, heightChange);
+        Json design{{"preset", preset.toStdString()}};
+        if (!family.isEmpty())
+            design["font_styles"] = Json{{"basic", {{"font_family", family.toStdString()}, {"size", 60}, {"height", 1.0}}}};
+        NameRig rig(design);
+        const WidgetPromoName &item = rig.lay("Big @GENERAL@sale@GENERAL@ today", 3, QSizeF(900, 400));
+        const FittedNameLayout &layout = item.layout();
+        QCOMPARE(layout.boxes().size(), 1);
+        const HighlightBox box = layout.boxes().first();
+        // The segment's laid-out box: where "SALE" stands in the line, as wide as its advance.
+        const QFontMetricsF metrics(layout.font());
+        const QRectF line = layout.lineRects().first();
+        QVERIFY(qAbs(box.text.width() - metrics.horizontalAdvance("SALE")) < 1.5);
+        QVERIFY(qAbs(box.text.left() - (line.left() + metrics.horizontalAdvance("BIG "))) < 1.5);
+        QCOMPARE(box.text.top(), line.top());
+        QCOMPARE(box.text.height(), line.height());
+        // The painted box around it.
+        QCOMPARE(box.rect.left(), box.text.left() - 6);
+        QCOMPARE(box.rect.width(), box.text.width() + 12);
+        QCOMPARE(box.rect.top(), box.text.top() + topShift);
+        QCOMPARE(box.rect.height(), box.text.height() + heightChange);
+        QCOMPARE(box.color, ToolsRichText::highlightColor(TextItemType::general));
+    }
+
+    void earlierOccurrenceIsHighlighted()
+    {
+        NameRig rig(Json{{"preset", "basic"}});
+        const WidgetPromoName &item = rig.lay("sale on @GENERAL@sale@GENERAL@", 3, QSizeF(900, 400));
+        const FittedNameLayout &layout = item.layout();
+        QCOMPARE(layout.boxes().size(), 1);
+        // Left-aligned in basic: the first word starts the line.
+        QVERIFY(qAbs(layout.boxes().first().text.left() - layout.lineRects().first().left()) < 0.5);
+    }
+
+    void segmentAcrossLinesGetsABoxPerLine()
+    {
+        NameRig rig(Json{{"preset", "basic"}});
+        const WidgetPromoName &item = rig.lay("@SECONDARY@two\\nlines@SECONDARY@", 3, QSizeF(900, 400));
+        const FittedNameLayout &layout = item.layout();
+        QCOMPARE(layout.lineCount(), 2);
+        QCOMPARE(layout.boxes().size(), 2);
+        QVERIFY(layout.boxes()[1].text.top() > layout.boxes()[0].text.top());
+    }
+
+    void transparentSlotStillLaysOut()
+    {
+        // A tag the preset has no colour for: the box is there but invisible.
+        NameRig rig(Json{{"preset", "modern"}});
+        const WidgetPromoName &item = rig.lay("@HINT@x@HINT@", 2, QSizeF(900, 400));
+        QCOMPARE(item.layout().boxes().size(), 1);
+        QCOMPARE(item.layout().boxes().first().color.alpha(), 0);
+    }
+
+    void emptyNameDrawsNothing()
+    {
+        NameRig rig(Json{{"preset", "basic"}});
+        const WidgetPromoName &item = rig.lay("", 3, QSizeF(400, 200));
+        QCOMPARE(item.contentHeight() <= 60.0, true);
+        QVERIFY(item.layout().boxes().isEmpty());
+    }
+
+    void designChangeRestyles()
+    {
+        NameRig rig(Json{{"preset", "basic"}});
+        WidgetPromoName &item = rig.lay("Pizza", 3, QSizeF(600, 400));
+        QCOMPARE(item.fittedPixelSize(), 60.0);
+        service<ServiceVarnelDesign>().setDesignConfigType(QStringLiteral("classic"));
+        QCOMPARE(item.fittedPixelSize(), 70.0);
+    }
+};
+
+QTEST_MAIN(TestPromoName)
+#include "test_promo_name.moc"
