@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Dalvi
+
+// The logs of this run and of the log file, newest first: filter chips (tap
+// to include, long press to exclude), search, expandable request lines,
+// copy, share and save. Fixed look: Roboto on black.
+Rectangle {
+    id: screen
+    objectName: "ScreenLogs"
+    color: "black"
+    property var filters: ["Request", "ToolsStorage", ""]
+    property alias logsModel: logs
+
+    ScreenLogsModel {
+        id: logs
+        filters: screen.filters
+    }
+    // Read once the screen has drawn its first frame.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: logs.load()
+    }
+
+    FileDialog {
+        id: saveDialog
+        title: "Please select an output file:"
+        fileMode: FileDialog.SaveFile
+        onAccepted: logs.saveTo(selectedFile.toString().replace(/^file:\/\//, ""))
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            DebugBackButton { onClicked: Navigator.pop() }
+            DebugFlatButton {
+                objectName: "saveButton"
+                text: "Сохранить"
+                textColor: "white"
+                textSize: 16
+                onClicked: {
+                    if (logs.hasFileDialog()) {
+                        saveDialog.currentFolder = "file://" + logs.documentsFolder()
+                        saveDialog.selectedFile = "file://" + logs.documentsFolder() + "/" + logs.suggestedFileName()
+                        saveDialog.open()
+                    } else {
+                        logs.saveToDocuments()
+                    }
+                }
+            }
+            DebugSearchField {
+                Layout.fillWidth: true
+                onSearchEdited: (text) => logs.search = text
+            }
+        }
+
+        Flow {
+            Layout.fillWidth: true
+            spacing: 4
+            Repeater {
+                model: logs.chips
+                DebugChip {
+                    required property var modelData
+                    required property int index
+                    label: modelData.name === "" ? "\u00A0\u00A0\u00A0\u00A0" : modelData.name
+                    bordered: true
+                    fill: modelData.state === "included" ? "#4CAF50" : modelData.state === "excluded" ? "#F44336" : "transparent"
+                    onTapped: logs.tapChip(index)
+                    onLongPressed: logs.longPressChip(index)
+                }
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "logsList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            model: logs
+            spacing: 12
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: ColumnLayout {
+                id: entry
+                required property int index
+                required property string date
+                required property string dateColor
+                required property string body
+                required property string bodyColor
+                required property bool isRequest
+                required property bool expanded
+                width: list.width
+                spacing: 4
+
+                RowLayout {
+                    visible: entry.expanded
+                    Layout.alignment: Qt.AlignRight
+                    spacing: 8
+                    DebugFlatButton { text: "Копировать"; textColor: "white"; textSize: 14; onClicked: logs.copy(entry.index) }
+                    DebugFlatButton { text: "Отправить"; textColor: "white"; textSize: 14; onClicked: logs.share(entry.index) }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    DebugText {
+                        Layout.alignment: Qt.AlignTop
+                        text: entry.date
+                        color: entry.dateColor
+                        font.pixelSize: 14
+                        wrapMode: Text.NoWrap
+                    }
+                    DebugText {
+                        Layout.fillWidth: true
+                        text: entry.body
+                        textFormat: Text.RichText
+                        color: entry.bodyColor
+                        font.pixelSize: 14
+                        wrapMode: Text.WrapAnywhere
+                        // At most six lines unless expanded.
+                        Layout.maximumHeight: entry.expanded ? Number.POSITIVE_INFINITY : fontInfo.pixelSize * 1.25 * 6
+                        clip: true
+                    }
+                }
+                Rectangle {
+                    visible: entry.isRequest && entry.expanded
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: visible ? details.contentHeight + 10 : 0
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Qt.rgba(1, 1, 1, 0.3)
+                    radius: 4
+                    WidgetDebugData {
+                        id: details
+                        anchors.fill: parent
+                        anchors.margins: 5
+                        interactive: false
+                        itemTextSize: 14
+                        valueTextSize: 14
+                        dataModel: entry.isRequest && entry.expanded ? logs.details(entry.index) : null
+                    }
+                }
+                TapHandler {
+                    onTapped: logs.toggle(entry.index)
+                    onLongPressed: logs.copy(entry.index)
+                }
+            }
+        }
+    }
+}
