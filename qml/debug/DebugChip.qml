@@ -12,8 +12,9 @@ Rectangle {
     implicitHeight: caption.implicitHeight + 8
     radius: height / 2
     color: fill
-    border.width: bordered ? 2 : 0
-    border.color: "white"
+    // The debug screen's chips get a faint outline so an unchosen one still reads as a button.
+    border.width: bordered ? 2 : 1
+    border.color: bordered ? "white" : Qt.rgba(1, 1, 1, 0.24)
     Behavior on color { ColorAnimation { duration: 200 } }
 
     DebugText {

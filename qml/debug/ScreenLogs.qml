@@ -90,7 +90,9 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            delegate: ColumnLayout {
+            // Plain positioners: wrapped text inside layouts reports its height
+            // before it knows its width, which left tall gaps between lines.
+            delegate: Column {
                 id: entry
                 required property int index
                 required property string date
@@ -102,39 +104,42 @@ Rectangle {
                 width: list.width
                 spacing: 4
 
-                RowLayout {
+                Row {
                     visible: entry.expanded
-                    Layout.alignment: Qt.AlignRight
+                    anchors.right: parent.right
                     spacing: 8
                     DebugFlatButton { text: "Копировать"; textColor: "white"; textSize: 14; onClicked: logs.copy(entry.index) }
                     DebugFlatButton { text: "Отправить"; textColor: "white"; textSize: 14; onClicked: logs.share(entry.index) }
                 }
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
+                Item {
+                    width: entry.width
+                    height: Math.max(dateText.implicitHeight, bodyText.height)
                     DebugText {
-                        Layout.alignment: Qt.AlignTop
+                        id: dateText
                         text: entry.date
                         color: entry.dateColor
                         font.pixelSize: 14
                         wrapMode: Text.NoWrap
                     }
                     DebugText {
-                        Layout.fillWidth: true
+                        id: bodyText
+                        x: dateText.implicitWidth + 8
+                        width: parent.width - x
                         text: entry.body
                         textFormat: Text.RichText
                         color: entry.bodyColor
                         font.pixelSize: 14
                         wrapMode: Text.WrapAnywhere
                         // At most six lines unless expanded.
-                        Layout.maximumHeight: entry.expanded ? Number.POSITIVE_INFINITY : fontInfo.pixelSize * 1.25 * 6
+                        height: entry.expanded ? implicitHeight : Math.min(implicitHeight, Math.ceil(fontMetrics.lineSpacing * 6))
                         clip: true
+                        FontMetrics { id: fontMetrics; font: bodyText.font }
                     }
                 }
                 Rectangle {
                     visible: entry.isRequest && entry.expanded
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: visible ? details.contentHeight + 10 : 0
+                    width: entry.width
+                    height: visible ? details.contentHeight + 10 : 0
                     color: "transparent"
                     border.width: 1
                     border.color: Qt.rgba(1, 1, 1, 0.3)

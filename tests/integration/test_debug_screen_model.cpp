@@ -17,6 +17,7 @@
 #include "support/task_wait.h"
 #include "support/tools/tools_event_bus.h"
 #include "support/tools/tools_flushbar.h"
+#include "support/tools/tools_progress_indicator.h"
 #include "support/tools/tools_storage.h"
 #include "ui/debug/debug_screen_model.h"
 
@@ -101,7 +102,7 @@ private slots:
     {
         BrandingTestEnv branding;
         branding.setGeneralDesign(Json{{"preset", "basic"}});
-        _tls->reply(configPath, {200, R"({"general_config":{"config":{"preset":"modern"}},"brands":[]})"});
+        _tls->reply(configPath, {200, "{\"general_config\":{\"config\":{\"preset\":\"modern\"}},\"brands\":[]}"});
         DesignUpdates updates;
         DebugScreenModel model;
         QVERIFY(!model.canRestore());
@@ -121,9 +122,9 @@ private slots:
         QCOMPARE(service<ToolsStorage>().getString(ServiceVarnelDebug::keyDebugSecret), typedSecret);
         QVERIFY(!service<ToolsProgressIndicator>().overlayShown() || !service<ToolsProgressIndicator>().pending().size());
         // The secret is sealed at rest and never logged.
-        QFile stored(service<ToolsStorage>().filePath());
-        QVERIFY(stored.open(QIODevice::ReadOnly));
-        QVERIFY(!stored.readAll().contains("typed-secret-77"));
+        const QSettings stored(service<ToolsStorage>().filePath(), QSettings::IniFormat);
+        QVERIFY(stored.contains(ServiceVarnelDebug::keyDebugSecret));
+        QVERIFY(!stored.value(ServiceVarnelDebug::keyDebugSecret).toString().contains("typed-secret-77"));
         QVERIFY2(!branding.env.logContains("typed-secret-77"), qPrintable(branding.env.logText()));
 
         // A new screen shows the stored address and secret.
@@ -132,7 +133,7 @@ private slots:
         QCOMPARE(reopened.configSecret(), typedSecret);
 
         // Restore: the built-in configuration again, the fields emptied, the application closed.
-        branding.writeAsset(ServiceVarnelBuildConfig::assetPath, R"({"general_config":{"config":{"preset":"classic"}}})");
+        branding.writeAsset(ServiceVarnelBuildConfig::assetPath, "{\"general_config\":{\"config\":{\"preset\":\"classic\"}}}");
         QVERIFY(reopened.canRestore());
         int closed = 0;
         DebugScreenModel::closeApplication() = [&] { ++closed; };

@@ -37,7 +37,7 @@ struct DesignServer {
                 const QString ids = r.query.queryItemValue(QStringLiteral("ids"), QUrl::FullyDecoded);
                 QByteArray body = imagesBody;
                 if (body.isEmpty())
-                    body = QStringLiteral(R"({"err":null,"images":{"%1":"%2/pictures/%3.png"}})")
+                    body = QStringLiteral("{\"err\":null,\"images\":{\"%1\":\"%2/pictures/%3.png\"}}")
                                .arg(ids, server.baseUrl(), QString(ids).replace(':', '_'))
                                .toUtf8();
                 FakeAnswer a = FakeAnswer::json(imagesStatus, body);
@@ -101,12 +101,12 @@ private slots:
                                   << "figmaToken is Empty. Please call ToolsFigma.init with figmaToken." << 0;
         QTest::newRow("no node id") << "https://design.example.invalid/file/AbC/Name" << token << 200 << QByteArray() << 200
                                     << "Error: not extracted" << 0;
-        QTest::newRow("images refused") << link() << token << 403 << QByteArray(R"({"status":403,"err":"Invalid token"})") << 200
+        QTest::newRow("images refused") << link() << token << 403 << QByteArray("{\"status\":403,\"err\":\"Invalid token\"}") << 200
                                         << "Error: UNKNOWN" << 1;
-        QTest::newRow("image missing") << link() << token << 200 << QByteArray(R"({"images":{"12:345":null}})") << 200
+        QTest::newRow("image missing") << link() << token << 200 << QByteArray("{\"images\":{\"12:345\":null}}") << 200
                                        << "Error: imageUrl == null" << 1;
-        QTest::newRow("no images member") << link() << token << 200 << QByteArray(R"({"err":"x"})") << 200 << "Error: imageUrl == null" << 1;
-        QTest::newRow("local file refused") << link() << token << 200 << QByteArray(R"({"images":{"12:345":"file:///etc/passwd"}})") << 200
+        QTest::newRow("no images member") << link() << token << 200 << QByteArray("{\"err\":\"x\"}") << 200 << "Error: imageUrl == null" << 1;
+        QTest::newRow("local file refused") << link() << token << 200 << QByteArray("{\"images\":{\"12:345\":\"file:///etc/passwd\"}}") << 200
                                             << "Error: imageUrl is not a web address" << 1;
         QTest::newRow("picture gone") << link() << token << 200 << QByteArray() << 404 << "Error: not here \xEF\xBF\xBD" << 2;
     }

@@ -12,12 +12,14 @@
 #include "support/libs/debug/debug_payload.h"
 #include "support/libs/figma/tools_figma.h"
 #include "support/libs/logger/logger.h"
+#include "support/quick_items.h"
 #include "support/screen_capture.h"
 #include "support/task_wait.h"
 #include "support/tools/tools_event_bus.h"
 #include "support/tools/tools_navigator.h"
 #include "support/tools/tools_storage.h"
 #include "ui/app_shell.h"
+#include "ui/dialog_host.h"
 #include "ui/debug/debug_data_model.h"
 #include "ui/debug/screen_logs_model.h"
 
@@ -55,7 +57,20 @@ DebugPayload samplePayload()
 
 QQuickItem *topScreen(QQuickWindow *window, const char *name)
 {
-    return window->contentItem()->findChild<QQuickItem *>(QString::fromLatin1(name));
+    return findQuickItem(window->contentItem(), QString::fromLatin1(name));
+}
+
+QPoint centre(QQuickItem *item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+
+// The debug icon of the topmost overlay that shows one.
+QQuickItem *shownIcon(QQuickWindow *window)
+{
+    QList<QQuickItem *> icons;
+    findQuickItems(window->contentItem(), QStringLiteral("debugIcon"), icons);
+    for (auto it = icons.crbegin(); it != icons.crend(); ++it)
+        if ((*it)->isVisible())
+            return *it;
+    return nullptr;
 }
 } // namespace
 
@@ -69,6 +84,10 @@ class TestDebugScreens : public QObject {
         QCoro::waitFor(App::start(std::make_shared<ConfigProduct>(_dir.filePath("none.ini")), {}, shell.hooks()));
         QVERIFY(shell.window());
         QVERIFY(QTest::qWaitForWindowExposed(shell.window()));
+        // Unpaired, the connect dialog opens over everything: these pictures are of the screens below it.
+        QTRY_COMPARE(service<DialogHost>().openCount(), 1);
+        service<DialogHost>().clearBackStack();
+        QTRY_VERIFY(!findQuickItem(shell.window()->contentItem(), QStringLiteral("WidgetGeneralDialog_connect")));
     }
 
     void shoot(AppShell &shell, const QString &name)
@@ -143,13 +162,72 @@ private slots:
                                                              {{QStringLiteral("model"), QVariant::fromValue<QObject *>(&model)}});
         QTRY_VERIFY(topScreen(shell.window(), "ScreenDebugData"));
         QTest::qWait(400);
-        model.toggle(4); // config's list... or the first list row, whichever it is
+        for (size_t row = 0; row < model.rows().size(); ++row) {
+            if (model.rows()[row].kind == QLatin1String("list")) {
+                model.toggle(int(row)); // the order, opened
+                break;
+            }
+        }
         shoot(shell, QStringLiteral("data"));
         model.setSearch(QStringLiteral("капу"));
         QTest::qWait(100);
         saveScreen(shell.window(), QStringLiteral("debug-data-search"));
         service<ToolsNavigator>().pop();
         QCoro::waitFor(std::move(route));
+    }
+
+    void overlayIcon()
+    {
+        ScopedRegistry reg;
+        AppShell shell;
+        startShell(shell);
+        // The home screen switched debug mode off when it came up.
+        QVERIFY(!service<ServiceVarnelDebug>().isDebugEnabled());
+        QVERIFY(!shownIcon(shell.window()));
+        // An overlay built while it is on shows the icon.
+        service<ServiceVarnelDebug>().setDebugEnabled(true);
+        auto home = service<ToolsNavigator>().push(QStringLiteral("ScreenHome"));
+        QQuickItem *icon = nullptr;
+        QTRY_VERIFY((icon = shownIcon(shell.window())));
+        QTest::qWait(400);
+        saveScreen(shell.window(), QStringLiteral("debug-icon-home"));
+
+        // Tap: the screen's debug data.
+        QTest::mouseClick(shell.window(), Qt::LeftButton, {}, centre(icon));
+        QTRY_COMPARE(service<ToolsNavigator>().routeNames().last(), QStringLiteral("ScreenDebugData"));
+        QQuickItem *viewer = nullptr;
+        QTRY_VERIFY((viewer = topScreen(shell.window(), "ScreenDebugData")));
+        auto *data = viewer->property("model").value<DebugDataModel *>();
+        QVERIFY(data);
+        QCOMPARE(data->title(), QStringLiteral("ScreenHome"));
+        QStringList names;
+        for (const DebugItem &item : data->payload().getItems())
+            names << item.name;
+        QCOMPARE(names, (QStringList{"terminalId", "config", "context", "startPayloadData"}));
+        service<ToolsNavigator>().pop();
+        QTRY_COMPARE(service<ToolsNavigator>().routeNames().last(), QStringLiteral("ScreenHome"));
+        QTest::qWait(400);
+
+        // Long press: the debug screen.
+        QTest::mousePress(shell.window(), Qt::LeftButton, {}, centre(icon));
+        QTest::qWait(1000);
+        QTest::mouseRelease(shell.window(), Qt::LeftButton, {}, centre(icon));
+        QTRY_COMPARE(service<ToolsNavigator>().routeNames().last(), QStringLiteral("ScreenDebug"));
+        service<ToolsNavigator>().pop();
+        QTRY_COMPARE(service<ToolsNavigator>().routeNames().last(), QStringLiteral("ScreenHome"));
+        QTest::qWait(400);
+
+        // A drag hides it for the life of this overlay.
+        QVERIFY(icon->isVisible());
+        const QPoint from = centre(icon);
+        QTest::mousePress(shell.window(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(shell.window(), from + QPoint(-6, 0));
+        QTest::mouseMove(shell.window(), from + QPoint(-20, -4));
+        QTest::mouseRelease(shell.window(), Qt::LeftButton, {}, from + QPoint(-20, -4));
+        QTRY_VERIFY(!icon->isVisible());
+        QCOMPARE(service<ToolsNavigator>().routeNames().last(), QStringLiteral("ScreenHome")); // no tap came through
+        service<ToolsNavigator>().pop();
+        QCoro::waitFor(std::move(home));
     }
 
     void overlayIconAndFigma()
@@ -161,7 +239,7 @@ private slots:
         const QByteArray png = mockupPng();
         server.handler = [&](const RecordedRequest &r) {
             if (r.path.startsWith(QLatin1String("/v1/images/")))
-                return FakeAnswer::json(200, QStringLiteral(R"({"images":{"1:2":"%1/p.png"}})").arg(server.baseUrl()).toUtf8());
+                return FakeAnswer::json(200, QStringLiteral("{\"images\":{\"1:2\":\"%1/p.png\"}}").arg(server.baseUrl()).toUtf8());
             FakeAnswer a = FakeAnswer::json(200, png);
             a.contentType = "image/png";
             return a;

@@ -43,9 +43,9 @@ private slots:
         QTest::newRow("string") << "terminalId" << QByteArray() << "terminalId: value 1\n";
         QTest::newRow("number and null") << "n" << QByteArray("12.5") << "n: 12.5\n";
         QTest::newRow("null") << "startPayloadData" << QByteArray("null") << "startPayloadData: null\n";
-        QTest::newRow("list of two maps") << "items" << QByteArray(R"([{"a":1,"b":2},{"c":"x"}])")
+        QTest::newRow("list of two maps") << "items" << QByteArray("[{\"a\":1,\"b\":2},{\"c\":\"x\"}]")
                                           << "items_1  { 2 }\n  a: 1\n  b: 2\nitems_2  { 1 }\n  c: x\n";
-        QTest::newRow("nested map keeps key order") << "config" << QByteArray(R"({"z":{"y":[1,true]},"a":"t"})")
+        QTest::newRow("nested map keeps key order") << "config" << QByteArray("{\"z\":{\"y\":[1,true]},\"a\":\"t\"}")
                                                     << "z  { 1 }\n  y  [ 2 ]\n    y_1: 1\n    y_2: true\n"
                                                        "a: t\n";
         QTest::newRow("empty list") << "tags" << QByteArray("[]") << "";
@@ -124,7 +124,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QString>("expected");
-        const QString on = QStringLiteral("<span style=\"background-color:#F44336\"><b>");
+        const QString on = QStringLiteral("<span style=\"background-color:#F44336;color:#FFFFFF\"><b>");
         const QString off = QStringLiteral("</b></span>");
         QTest::newRow("every occurrence, original case") << "Abc abc" << "ABC" << on + "Abc" + off + " " + on + "abc" + off;
         QTest::newRow("markup escaped") << "<a> & b" << "&" << "&lt;a&gt; " + on + "&amp;" + off + " b";

@@ -59,8 +59,8 @@ QString DebugScreenModel::currentPreset() const { return presetName(service<Serv
 
 QString DebugScreenModel::currentTheme() const
 {
-    const auto &theme = service<ServiceVarnelDesign>().designConfig().colorTheme;
-    return theme ? colorThemeName(*theme) : QString();
+    // A configuration without a theme is drawn in its preset's own.
+    return colorThemeName(getColorTheme());
 }
 
 QString DebugScreenModel::chosenPreset() const { return service<ServiceVarnelDesign>().preset.value_or(QString()); }
