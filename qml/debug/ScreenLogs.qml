@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Dalvi
 
@@ -25,11 +24,14 @@ Rectangle {
         onTriggered: logs.load()
     }
 
-    FileDialog {
+    Loader {
         id: saveDialog
-        title: "Please select an output file:"
-        fileMode: FileDialog.SaveFile
-        onAccepted: logs.saveTo(selectedFile.toString().replace(/^file:\/\//, ""))
+        active: false
+        sourceComponent: Component {
+            LogsSaveDialog {
+                onAccepted: logs.saveTo(decodeURIComponent(selectedFile.toString().replace(/^file:\/\//, "")))
+            }
+        }
     }
 
     ColumnLayout {
@@ -48,9 +50,11 @@ Rectangle {
                 textSize: 16
                 onClicked: {
                     if (logs.hasFileDialog()) {
-                        saveDialog.currentFolder = "file://" + logs.documentsFolder()
-                        saveDialog.selectedFile = "file://" + logs.documentsFolder() + "/" + logs.suggestedFileName()
-                        saveDialog.open()
+                        saveDialog.active = true
+                        const dialog = saveDialog.item
+                        dialog.currentFolder = "file://" + logs.documentsFolder()
+                        dialog.selectedFile = "file://" + logs.documentsFolder() + "/" + logs.suggestedFileName()
+                        dialog.open()
                     } else {
                         logs.saveToDocuments()
                     }

@@ -20,6 +20,7 @@
 #include "support/branding_test_env.h"
 #include "support/quick_items.h"
 #include "support/screen_capture.h"
+#include "ui/design_model.h"
 #include "ui/dialog_host.h"
 #include "ui/service/dialog_connect_model.h"
 #include "ui/service/dialog_settings_pin_model.h"

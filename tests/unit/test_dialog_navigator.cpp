@@ -5,6 +5,7 @@
 
 #include "app/services/dialog_navigator.h"
 #include "support/async/run_detached.h"
+#include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
 #include "ui/design_model.h"
 #include "ui/dialog_host.h"
@@ -218,7 +219,7 @@ private slots:
         QTest::addColumn<double>("radius");
         QTest::addColumn<double>("divider");
         QTest::newRow("basic light") << "basic" << "light" << QColor(0, 0, 0, 102) << QColor(0xFEFEFE) << 4.0 << 1.0;
-        QTest::newRow("basic dark") << "basic" << "dark" << QColor(255, 255, 255, 102) << QColor(0x000000) << 4.0 << 1.0;
+        QTest::newRow("basic dark") << "basic" << "dark" << QColor(255, 255, 255, 102) << QColor(QRgb(0x000000)) << 4.0 << 1.0;
         QTest::newRow("classic light") << "classic" << "light" << QColor(0xD8, 0xD8, 0xD8, 204) << QColor(0xF8F8F8) << 0.0 << 1.5;
         QTest::newRow("classic dark") << "classic" << "dark" << QColor(0x30, 0x30, 0x30, 204) << QColor(0x080808) << 0.0 << 1.5;
         QTest::newRow("modern light") << "modern" << "light" << QColor(0, 0, 0, 102) << QColor(0x202020) << 0.0 << 2.0;

@@ -2,6 +2,7 @@
 
 #include "support/libs/debug/screen_logs_state.h"
 #include "support/test_env.h"
+#include "support/tools/tools_flushbar.h"
 #include "ui/debug/debug_data_model.h"
 #include "ui/debug/screen_logs_model.h"
 
@@ -234,6 +235,16 @@ private slots:
         QCOMPARE(QString::fromUtf8(file.readAll()), six + "b\n" + six + "a\n\n" + three + "old\n\n");
         QVERIFY(model.suggestedFileName().startsWith("logs-"));
         QVERIFY(!model.saveTo(env.folder() + "/missing/dir/x.txt"));
+
+        // Without a file dialog the file goes to the documents folder, and the message says where.
+        const QString saved = model.saveToDocuments();
+        QVERIFY(saved.startsWith(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/logs-"));
+        QFile inDocuments(saved);
+        QVERIFY(inDocuments.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(inDocuments.readAll()), six + "b\n" + six + "a\n\n" + three + "old\n\n");
+        if (registry().isRegistered<ToolsFlushbar>())
+            QCOMPARE(service<ToolsFlushbar>().text(), "Saved: " + saved);
+        inDocuments.remove();
     }
 
     void tryParseJson_data()
