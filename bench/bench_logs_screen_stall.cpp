@@ -133,7 +133,7 @@ int main(int argc, char **argv)
     {
         QQmlComponent warm(&engine);
         warm.setData("import QtQuick\nimport QtQuick.Controls.Basic\nimport QtQuick.Layouts\nimport Dalvi\n"
-                     "Item { ScrollBar {} RowLayout {} DebugBackButton {} DebugFlatButton {} DebugChip {} DebugText {} }",
+                     "Item { ScrollBar {} RowLayout {} DebugBackButton {} DebugFlatButton {} DebugChip {} DebugText {} DebugField {} DebugSwitch {} DebugSection {} }",
                      QUrl());
         std::unique_ptr<QObject> object(warm.create());
         if (!object)
@@ -141,14 +141,17 @@ int main(int argc, char **argv)
     }
 
     GapProbe probe;
-    std::vector<double> idle, opening;
+    std::vector<double> idle, opening, creation, ready;
     for (int i = 0; i < openings; ++i) {
         probe.start();
         runFor(400);
         idle.push_back(probe.stopMs());
 
         probe.start();
+        QElapsedTimer creating;
+        creating.start();
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Dalvi/debug/ScreenLogs.qml")));
+        creation.push_back(double(creating.nsecsElapsed()) / 1e6);
         auto *model = view.rootObject() ? view.rootObject()->property("logsModel").value<ScreenLogsModel *>() : nullptr;
         if (!model) {
             std::fprintf(stderr, "ScreenLogs did not load\n");
@@ -156,8 +159,14 @@ int main(int argc, char **argv)
         }
         QElapsedTimer waited;
         waited.start();
-        while ((model->loading() || model->totalCount() == 0) && waited.elapsed() < 10000)
+        // Until the lines are parsed and the list (made asynchronously) holds them.
+        auto listReady = [&] {
+            auto *list = view.rootObject()->findChild<QQuickItem *>(QStringLiteral("logsList"));
+            return list && list->property("count").toInt() > 0;
+        };
+        while ((model->loading() || model->totalCount() == 0 || !listReady()) && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ready.push_back(double(waited.elapsed()));
         runFor(300); // the list draws its first rows
         opening.push_back(probe.stopMs());
         if (i == 0)
@@ -166,6 +175,14 @@ int main(int argc, char **argv)
         view.setSource(QUrl());
         runFor(100);
     }
+    std::printf("creating the view (setSource) per opening:");
+    for (double v : creation)
+        std::printf(" %.1f", v);
+    std::printf(" ms\n");
+    std::printf("list filled after (wall time) per opening:");
+    for (double v : ready)
+        std::printf(" %.0f", v);
+    std::printf(" ms\n");
     std::printf("longest main-loop gap per opening:");
     for (double v : opening)
         std::printf(" %.1f", v);

@@ -196,7 +196,8 @@ private slots:
 
         // Newest first: the 404 answer in red, the address only.
         const QModelIndex first = model.index(0);
-        QCOMPARE(model.data(first, ScreenLogsModel::BodyRole).toString(), QStringLiteral("&lt;= GET https://h.example/a"));
+        QCOMPARE(model.data(first, ScreenLogsModel::BodyRole).toString(), QStringLiteral("<= GET https://h.example/a"));
+        QVERIFY(!model.data(first, ScreenLogsModel::RichRole).toBool());
         QCOMPARE(model.data(first, ScreenLogsModel::BodyColorRole).toString(), QStringLiteral("#F44336"));
         QCOMPARE(model.data(first, ScreenLogsModel::DateRole).toString(), QStringLiteral("10:20:30"));
         DebugDataModel *details = model.details(0);
@@ -205,6 +206,7 @@ private slots:
         model.setSearch(QStringLiteral("EXAMPLE/A"));
         QCOMPARE(model.rowCount(), 1);
         QVERIFY(model.data(model.index(0), ScreenLogsModel::BodyRole).toString().contains("<b>example/a</b>"));
+        QVERIFY(model.data(model.index(0), ScreenLogsModel::RichRole).toBool());
         model.setSearch(QString());
 
         model.tapChip(0);

@@ -41,9 +41,9 @@ QVariant ScreenLogsModel::data(const QModelIndex &index, int role) const
     case DateColorRole: return item->color();
     case BodyRole: {
         const QString shown = (request ? item->url : item->displayText).left(item->expanded ? longLength : shortLength);
-        const bool highlight = !_state.search.isEmpty() && item->displayText.contains(_state.search, Qt::CaseInsensitive);
-        return debugtext::highlighted(shown, highlight ? _state.search : QString());
+        return highlights(*item) ? debugtext::highlighted(shown, _state.search) : shown;
     }
+    case RichRole: return highlights(*item);
     case BodyColorRole:
         if (request)
             return item->hasError() ? QStringLiteral("#F44336") : QStringLiteral("#2196F3");
@@ -58,8 +58,10 @@ QVariant ScreenLogsModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> ScreenLogsModel::roleNames() const
 {
     return {{DateRole, "date"},           {DateColorRole, "dateColor"}, {BodyRole, "body"},           {BodyColorRole, "bodyColor"},
-            {IsRequestRole, "isRequest"}, {ExpandedRole, "expanded"},   {ItemIndexRole, "itemIndex"}};
+            {IsRequestRole, "isRequest"}, {ExpandedRole, "expanded"},   {ItemIndexRole, "itemIndex"}, {RichRole, "rich"}};
 }
+
+bool ScreenLogsModel::highlights(const LogItem &item) const { return !_state.search.isEmpty() && item.lowerText.contains(_state.search); }
 
 void ScreenLogsModel::setFilters(const QStringList &filters)
 {

@@ -22,11 +22,12 @@ public:
     enum Roles {
         DateRole = Qt::UserRole + 1,
         DateColorRole,
-        BodyRole, // rich text, cut to 200 characters (2000 expanded), search highlighted
+        BodyRole, // cut to 200 characters (2000 expanded); rich text with the search highlighted when it occurs, else plain
         BodyColorRole,
         IsRequestRole,
         ExpandedRole,
         ItemIndexRole,
+        RichRole, // the body is rich text (plain lines lay out much faster)
     };
 
     explicit ScreenLogsModel(QObject *parent = nullptr);
@@ -79,6 +80,7 @@ private:
     void refresh();
     void applyParsed(ParsedLogs parsed);
     const LogItem *itemAt(int row) const;
+    bool highlights(const LogItem &item) const;
 
     ScreenLogsState _state;
     QStringList _filters;
