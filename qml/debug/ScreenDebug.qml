@@ -16,6 +16,7 @@ Rectangle {
 
     Flickable {
         id: flick
+        objectName: "debugScroll"
         anchors.fill: parent
         contentHeight: column.implicitHeight
         clip: true

@@ -115,6 +115,14 @@ private slots:
         QTRY_VERIFY(topScreen(shell.window(), "ScreenDebug"));
         QTest::qWait(400); // the slide
         shoot(shell, QStringLiteral("screen"));
+        // The lower sections, scrolled to the end.
+        shell.window()->resize(1024, 768);
+        QTest::qWait(80);
+        QQuickItem *scroll = findQuickItem(topScreen(shell.window(), "ScreenDebug"), QStringLiteral("debugScroll"));
+        QVERIFY(scroll);
+        scroll->setProperty("contentY", std::max(0.0, scroll->property("contentHeight").toDouble() - scroll->height()));
+        QTest::qWait(80);
+        saveScreen(shell.window(), QStringLiteral("debug-screen-end-1024x768"));
         // The secret field shows no clear text.
         for (QQuickItem *input : topScreen(shell.window(), "ScreenDebug")->findChildren<QQuickItem *>("input")) {
             if (input->property("echoMode").toInt() != 0) {
