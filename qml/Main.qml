@@ -17,14 +17,21 @@ Window {
     onHeightChanged: rescale()
     Component.onCompleted: rescale()
 
-    AppNavigator {
-        objectName: "navigator"
+    // The design overlay wraps the app: with it on, the app runs in a narrow
+    // column under a mock-up frame.
+    WidgetToolsFigma {
+        objectName: "figmaWrapper"
         anchors.fill: parent
-    }
 
-    DialogLayer {
-        objectName: "dialogs"
-        anchors.fill: parent
+        AppNavigator {
+            objectName: "navigator"
+            anchors.fill: parent
+        }
+
+        DialogLayer {
+            objectName: "dialogs"
+            anchors.fill: parent
+        }
     }
 
     Toast {

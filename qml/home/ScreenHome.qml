@@ -90,4 +90,10 @@ Rectangle {
     TapHandler {
         onDoubleTapped: HomeViewModel.onDoubleTap()
     }
+
+    // The debug icon over the whole screen; its tap shows this screen's state.
+    DebugOverlay {
+        anchors.fill: parent
+        debugTap: () => HomeViewModel.onDebugTap()
+    }
 }

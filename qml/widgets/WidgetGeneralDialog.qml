@@ -96,6 +96,11 @@ FocusScope {
         }
     }
 
+    // The debug icon over the dialog; a dialog offers no debug data.
+    DebugOverlay {
+        anchors.fill: parent
+    }
+
     Keys.onEscapePressed: route.backAttempt()
     Keys.onBackPressed: route.backAttempt()
 }

@@ -12,6 +12,10 @@
 #include "app/services/service_display_scale.h"
 #include "branding/services/event_design_update.h"
 #include "branding/services/service_varnel_design.h"
+#include "app/app.h"
+#include "branding/services/service_varnel_debug.h"
+#include "support/tools/tools_storage.h"
+#include "ui/debug/debug_data_model.h"
 #include "ui/home/dialog_payment_view.h"
 #include "ui/widget_app_scaffold.h"
 #include "support/async/run_detached.h"
@@ -52,6 +56,14 @@ HomeViewModel::HomeViewModel(QObject *parent) : QObject(parent)
         connect(&service<ServiceVarnelDesign>(), &ServiceVarnelDesign::designConfigChanged, this, &HomeViewModel::restyle);
     if (registry().isRegistered<ServiceDisplayScale>())
         _scaleListener = service<ServiceDisplayScale>().addListener([this] { restyle(); });
+    // The debug icon is for start-up only: once the home screen is up it hides.
+    if (registry().isRegistered<ServiceVarnelDebug>() && registry().isRegistered<ToolsStorage>()) {
+        try {
+            service<ServiceVarnelDebug>().setDebugEnabled(false);
+        } catch (const std::exception &e) {
+            logE(QStringLiteral("Debug flag not stored"), QString::fromUtf8(e.what()));
+        }
+    }
     restyle();
     refresh();
 }
@@ -175,6 +187,28 @@ void HomeViewModel::onTapSettings()
     logI(QStringLiteral("Открываем меню настроек"));
     emit settingsRequested();
 }
+
+DebugPayload HomeViewModel::debugPayload()
+{
+    DebugPayload payload(QStringLiteral("ScreenHome"));
+    const bool terminals = registry().isRegistered<ServiceTerminals>();
+    payload.put(QStringLiteral("terminalId"), terminals ? service<ServiceTerminals>().terminalId() : QString());
+    Json config;
+    if (terminals && service<ServiceTerminals>().connectData()) {
+        config = service<ServiceTerminals>().connectData()->config.toJson();
+        // The PIN guards the service menu: never shown in clear.
+        if (config.is_object() && config.contains("data") && config["data"].is_object() && config["data"].contains("settings_pin"))
+            config["data"]["settings_pin"] = ToolsStorage::mask.toStdString();
+    }
+    payload.put(QStringLiteral("config"), config);
+    const std::optional<AppContext> &context = currentContext();
+    payload.put(QStringLiteral("context"), context ? context->toJson() : Json());
+    const std::optional<PayloadData> &start = App::startPayloadData();
+    payload.put(QStringLiteral("startPayloadData"), start ? start->toJson() : Json());
+    return payload;
+}
+
+QObject *HomeViewModel::onDebugTap() const { return new DebugDataModel(debugPayload()); }
 
 void HomeViewModel::onTapDebug()
 {

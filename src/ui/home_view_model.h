@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "app/models/context/app_context.h"
+#include "support/libs/debug/debug_payload.h"
 #include "support/tools/tools_event_bus.h"
 #include "ui/order/widget_order_model.h"
 
@@ -67,6 +68,12 @@ public:
     Q_INVOKABLE void onTapSettings();
     // The debug button: the debug screen on a sliding page.
     Q_INVOKABLE void onTapDebug();
+    // What the debug overlay's tap shows: the terminal id, the terminal
+    // configuration (settings PIN masked), the current context and the
+    // command-line payload.
+    static DebugPayload debugPayload();
+    // The same as the viewer's model; the caller owns it.
+    Q_INVOKABLE QObject *onDebugTap() const;
     // A slideshow image failed: to load (whileDrawing false) or when about to be drawn.
     Q_INVOKABLE void imageFailed(const QString &url, bool whileDrawing);
     // The window swapped a frame; the first one after an applied context is noted.

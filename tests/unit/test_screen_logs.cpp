@@ -2,6 +2,9 @@
 
 #include "support/libs/debug/screen_logs_state.h"
 #include "support/test_env.h"
+#include "support/tools/tools_flushbar.h"
+#include "ui/debug/debug_data_model.h"
+#include "ui/debug/screen_logs_model.h"
 
 namespace {
 const QString six = QStringLiteral("2024-05-01 10:20:30.123456 [I] ");
@@ -172,6 +175,78 @@ private slots:
         ScreenLogsState empty;
         empty.build({six + "a"}, QStringList{});
         QCOMPARE(empty.items.size(), size_t(2)); // an empty file adds no title
+    }
+
+    void modelLoadsOffTheMainLoop()
+    {
+        TestEnv env;
+        ScreenLogsModel model;
+        model.setFilters({QStringLiteral("Request"), QStringLiteral("ToolsStorage"), QString()});
+        model.loadAsync({six + "Request <= [GET https://h.example/e] code[200 headers data",
+                         six + "Request <= [GET https://h.example/a] code[404] headers[{}] data[Not found]",
+                         six + "[ToolsStorage.getString] getString[k][v]"},
+                        std::nullopt);
+        QVERIFY(model.loading());
+        QTRY_VERIFY(!model.loading());
+        QCOMPARE(model.totalCount(), 4);
+        QCOMPARE(model.rowCount(), 2);
+        // The worker's parse failure is logged once back on the main loop.
+        QVERIFY(env.logContains("ScreenLogs  ERROR: no bracketed value"));
+        QCOMPARE(model.chips().at(0).toMap().value("state").toString(), QStringLiteral("included"));
+
+        // Newest first: the 404 answer in red, the address only.
+        const QModelIndex first = model.index(0);
+        QCOMPARE(model.data(first, ScreenLogsModel::BodyRole).toString(), QStringLiteral("<= GET https://h.example/a"));
+        QVERIFY(!model.data(first, ScreenLogsModel::RichRole).toBool());
+        QCOMPARE(model.data(first, ScreenLogsModel::BodyColorRole).toString(), QStringLiteral("#F44336"));
+        QCOMPARE(model.data(first, ScreenLogsModel::DateRole).toString(), QStringLiteral("10:20:30"));
+        DebugDataModel *details = model.details(0);
+        QVERIFY(details);
+        QCOMPARE(details->filteredText(), QStringLiteral("\nCode:\nCode: 404\nBody:\nBody: Not found")); // "{}" headers: an entry without values
+        model.setSearch(QStringLiteral("EXAMPLE/A"));
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY(model.data(model.index(0), ScreenLogsModel::BodyRole).toString().contains("<b>example/a</b>"));
+        QVERIFY(model.data(model.index(0), ScreenLogsModel::RichRole).toBool());
+        model.setSearch(QString());
+
+        model.tapChip(0);
+        QCOMPARE(model.rowCount(), 4);
+        model.longPressChip(2); // the empty chip: nothing is left
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.chips().at(2).toMap().value("state").toString(), QStringLiteral("excluded"));
+        model.tapChip(2);
+        QCOMPARE(model.rowCount(), 4);
+
+        // Long bodies are cut to 200 characters, 2000 when expanded.
+        model.loadLines({six + "[A.b] " + QString(3000, QLatin1Char('x'))}, std::nullopt);
+        model.tapChip(0); // "request" off again
+        QCOMPARE(model.data(model.index(0), ScreenLogsModel::BodyRole).toString().size(), 200);
+        model.toggle(0);
+        QCOMPARE(model.data(model.index(0), ScreenLogsModel::BodyRole).toString().size(), 2000);
+    }
+
+    void modelSaves()
+    {
+        TestEnv env;
+        ScreenLogsModel model;
+        model.loadLines({six + "a", six + "b"}, QStringList{three + "old"});
+        const QString path = env.folder() + "/chosen.txt";
+        QVERIFY(model.saveTo(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), six + "b\n" + six + "a\n\n" + three + "old\n\n");
+        QVERIFY(model.suggestedFileName().startsWith("logs-"));
+        QVERIFY(!model.saveTo(env.folder() + "/missing/dir/x.txt"));
+
+        // Without a file dialog the file goes to the documents folder, and the message says where.
+        const QString saved = model.saveToDocuments();
+        QVERIFY(saved.startsWith(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/logs-"));
+        QFile inDocuments(saved);
+        QVERIFY(inDocuments.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(inDocuments.readAll()), six + "b\n" + six + "a\n\n" + three + "old\n\n");
+        if (registry().isRegistered<ToolsFlushbar>())
+            QCOMPARE(service<ToolsFlushbar>().text(), "Saved: " + saved);
+        inDocuments.remove();
     }
 
     void tryParseJson_data()

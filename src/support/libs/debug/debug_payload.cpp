@@ -121,7 +121,7 @@ QString highlighted(const QString &text, const QString &search, const QString &c
         if (at < 0)
             break;
         out += text.mid(from, at - from).toHtmlEscaped();
-        out += QStringLiteral("<span style=\"background-color:%1\"><b>").arg(color) + text.mid(at, search.size()).toHtmlEscaped()
+        out += QStringLiteral("<span style=\"background-color:%1;color:#FFFFFF\"><b>").arg(color) + text.mid(at, search.size()).toHtmlEscaped()
             + QStringLiteral("</b></span>");
         from = at + search.size();
     }

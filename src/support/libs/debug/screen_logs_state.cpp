@@ -73,6 +73,8 @@ LogItem parseLine(const QString &line, bool old, QStringList *errors)
     } else {
         item.displayText = line;
     }
+    // Filters and search compare in lower case; made here, off the main loop.
+    item.lowerText = item.displayText.toLower();
     // The level letter of a line whose time has six fraction digits; shorter lines count as errors.
     item.logLevel = line.size() > 28 ? QString(line.at(28)) : QStringLiteral("E");
     if ((item.displayText.startsWith(QLatin1String("Request <=")) || item.displayText.startsWith(QLatin1String("Request =>")))
@@ -198,6 +200,7 @@ LogItem title(const QString &text)
     LogItem item;
     item.kind = LogItem::Kind::title;
     item.displayText = text;
+    item.lowerText = text.toLower();
     item.logLevel = QStringLiteral("E");
     return item;
 }
@@ -299,7 +302,7 @@ void ScreenLogsState::update()
 {
     displayed.clear();
     for (int i = 0; i < int(items.size()); ++i) {
-        const QString text = items[size_t(i)].displayText.toLower();
+        const QString &text = items[size_t(i)].lowerText;
         if (!included.isEmpty() && std::none_of(included.begin(), included.end(), [&](const QString &f) { return text.contains(f); }))
             continue;
         if (!excluded.isEmpty() && std::any_of(excluded.begin(), excluded.end(), [&](const QString &f) { return text.contains(f); }))

@@ -15,6 +15,7 @@ struct LogItem {
     QString rawText;
     QString dateText;    // "HH:mm:ss" cut from the time stamp, or empty
     QString displayText; // the line without time stamp and level label
+    QString lowerText;   // displayText in lower case, for filters and search
     QString logLevel;    // one character
     bool isOldSession = false;
     bool expanded = false;
