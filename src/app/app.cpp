@@ -30,7 +30,6 @@
 #include "support/tools/tools_device.h"
 #include "support/tools/tools_flushbar.h"
 #include "support/tools/tools_progress_indicator.h"
-#include "support/utils/exception_text.h"
 #include "support/utils/dart_text.h"
 
 std::optional<PayloadData> &App::startPayloadData()
@@ -148,7 +147,7 @@ std::optional<PayloadData> App::tryParsePayloadData(const QStringList &arguments
         logI(QStringLiteral("step2 payload ") + mapText(json));
         return payload;
     } catch (const std::exception &e) {
-        logE(QStringLiteral("Error parse args"), exceptionText(std::current_exception()));
+        logE(QStringLiteral("Error parse args"), QString::fromUtf8(e.what()));
         return std::nullopt;
     }
 }

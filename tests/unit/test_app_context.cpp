@@ -301,9 +301,7 @@ private slots:
         } catch (const JsonDecodeError &e) {
             QCOMPARE(QString::fromStdString(e.path()), path);
             QCOMPARE(QString::fromStdString(e.problem()), problem);
-            // The message is the problem as the rule words it; the path is its context.
-            QCOMPARE(QString::fromUtf8(e.what()), problem);
-            QCOMPARE(QString::fromStdString(e.withPath()), path.isEmpty() ? problem : problem + " path[" + path + "]");
+            QCOMPARE(QString::fromUtf8(e.what()), path.isEmpty() ? problem : path + ": " + problem);
         }
     }
 

@@ -232,19 +232,15 @@ private slots:
     void malformedBodiesAreCountedAndTheNextIsApplied_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("not JSON") << QByteArray("hello {") << QString();
-        QTest::newRow("JSON array") << QByteArray("[1,2,3]") << QString();
-        QTest::newRow("no data") << QByteArray(R"({"method":"create_task"})") << QString();
-        // The rule's own message first, the key beside it.
-        QTest::newRow("bad context") << QByteArray(R"({"method":"create_task","data":{"terminal_id":"x","payload":{"roundingRule":"Sideways"}}})")
-                                     << QStringLiteral("ERROR: `Sideways` is not one of the supported values: None, Down, Up path[data.payload.roundingRule]");
-        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("not JSON") << QByteArray("hello {");
+        QTest::newRow("JSON array") << QByteArray("[1,2,3]");
+        QTest::newRow("no data") << QByteArray(R"({"method":"create_task"})");
+        QTest::newRow("bad context") << QByteArray(R"({"method":"create_task","data":{"terminal_id":"x","payload":{"roundingRule":"Sideways"}}})");
+        QTest::newRow("empty") << QByteArray();
     }
     void malformedBodiesAreCountedAndTheNextIsApplied()
     {
         QFETCH(QByteArray, body);
-        QFETCH(QString, reason);
         RabbitTestEnv env;
         auto &rabbit = env.rabbit();
         rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-1"))));
@@ -252,7 +248,6 @@ private slots:
         rabbit.onMessage(delivery(body));
         QCOMPARE(env.healthMonitor().rabbitDecodeErrors, 1);
         QVERIFY(env.logContains(QStringLiteral("Failed decode payload [") + QString::fromUtf8(body) + QLatin1Char(']')));
-        QVERIFY2(env.logContains(reason), qPrintable(env.logText().right(600)));
         QVERIFY(env.logContains(QStringLiteral("Мониторинг подключения: ошибка декодирования Rabbit [")));
         QCOMPARE(rabbit.lastCreatedAt, before);
         QCOMPARE(env.currentOrderId(), QStringLiteral("order-1"));

@@ -14,13 +14,17 @@ using Json = nlohmann::ordered_json;
 
 class JsonDecodeError : public std::runtime_error {
 public:
-    // The message is the problem alone (a rule's message starts as the rule
-    // gives it); the path of the offending key travels beside it as context.
-    JsonDecodeError(const std::string &path, const std::string &problem) : std::runtime_error(problem), _path(path) {}
+    JsonDecodeError(const std::string &path, const std::string &problem)
+        : std::runtime_error(path.empty() ? problem : path + ": " + problem), _path(path)
+    {
+    }
     const std::string &path() const { return _path; }
-    std::string problem() const { return what(); }
-    // "problem path[order.lines[0].price]", or the problem alone at the top level.
-    std::string withPath() const { return _path.empty() ? problem() : problem() + " path[" + _path + "]"; }
+    // The message without the path.
+    std::string problem() const
+    {
+        const std::string all = what();
+        return _path.empty() ? all : all.substr(_path.size() + 2);
+    }
 
 private:
     std::string _path;

@@ -1,16 +1,11 @@
 #include "support/utils/exception_text.h"
 
-#include "support/libs/json_decode.h"
-
 QString exceptionText(const std::exception_ptr &error)
 {
     if (!error)
         return QStringLiteral("null");
     try {
         std::rethrow_exception(error);
-    } catch (const JsonDecodeError &e) {
-        // The offending key goes beside the message, never in front of it.
-        return QString::fromStdString(e.withPath());
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (const QString &text) {

@@ -1,5 +1,4 @@
 #include "support/libs/rest/any_error.h"
-#include "support/utils/exception_text.h"
 
 #include <boost/core/demangle.hpp>
 #include <stdexcept>
@@ -14,7 +13,7 @@ AnyError AnyError::of(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &ex) {
-        e.text = exceptionText(error);
+        e.text = QString::fromUtf8(ex.what());
         e.typeName = QString::fromStdString(boost::core::demangle(typeid(ex).name()));
         if (const auto *traced = dynamic_cast<const StackTraced *>(&ex))
             e.stackTrace = traced->stackTrace();
