@@ -40,7 +40,8 @@ Column {
         width: item.width - Units.w(20)
         sourceComponent: Column {
             Item { width: 1; height: Units.h(20) }
-            Rectangle { width: parent.width; height: item.look.dividerSize; color: item.look.dividerColor }
+            // A line being removed may lose its item before this block.
+            Rectangle { width: parent.width; height: item ? item.look.dividerSize : 0; color: item ? item.look.dividerColor : "transparent" }
             Item { width: 1; height: Units.h(20) }
             OrderProductRow { width: parent.width; product: item.primary; first: true; look: item.look; controller: item.controller }
             OrderModifiersBlock {
@@ -51,7 +52,7 @@ Column {
                 controller: item.controller
             }
             Item { width: 1; height: Units.h(20) }
-            Rectangle { width: parent.width; height: item.look.dividerSize; color: item.look.dividerColor }
+            Rectangle { width: parent.width; height: item ? item.look.dividerSize : 0; color: item ? item.look.dividerColor : "transparent" }
             Item { width: 1; height: Units.h(20) }
             OrderProductRow { width: parent.width; product: item.secondary; first: true; look: item.look; controller: item.controller }
             OrderModifiersBlock {
