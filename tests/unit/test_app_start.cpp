@@ -62,7 +62,7 @@ private slots:
         QTest::newRow("not JSON") << QStringList{"--fullscreen"} << false << "Error parse args";
         QTest::newRow("JSON array") << QStringList{"[1,2]"} << false << "Error parse args";
         QTest::newRow("field of wrong type")
-            << QStringList{QString(payloadJson).replace("\"T-1\"", "17")} << false << "expected a string, got number path[connection.terminal_id]";
+            << QStringList{QString(payloadJson).replace("\"T-1\"", "17")} << false << "connection.terminal_id";
         QTest::newRow("missing address")
             << QStringList{QString(payloadJson).replace(",\"address\":\"Москва\"", "")} << false << "Error parse args";
     }
