@@ -240,7 +240,9 @@ QCoro::Task<> ServiceLogSender::sendLogs()
         const QByteArray body = co_await buildBodyAside(std::move(entries), labels);
         if (!self)
             co_return;
-        RequestOptions options = _client->options(QStringLiteral("POST"), pushPath, Json(body.toStdString()));
+        RequestOptions options = _client->options(QStringLiteral("POST"), pushPath, Json());
+        // Several megabytes at most: shared with the request, never copied on the main loop.
+        options.rawBody = body;
         options.headers = headers();
         // A redirect is an answer like any other: the push and its credential go nowhere else.
         options.extra.insert(QStringLiteral("no_redirect"), true);

@@ -52,6 +52,8 @@ QUrl RequestOptions::uri() const
 
 QByteArray RequestOptions::bodyBytes() const
 {
+    if (!rawBody.isNull())
+        return rawBody;
     if (data.is_null())
         return {};
     if (data.is_string())

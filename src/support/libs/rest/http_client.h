@@ -49,6 +49,8 @@ struct RequestOptions {
     // The body: null for none; an object sent as JSON (or as form fields when
     // formEncoded); a string sent as text.
     Json data;
+    // Bytes sent as they are, in place of data: a large body is shared, never copied.
+    QByteArray rawBody;
     bool formEncoded = false;
     // Flags that travel with the request without being sent ("not_auth", "public", ...).
     QVariantMap extra;
