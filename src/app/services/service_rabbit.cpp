@@ -245,34 +245,31 @@ QCoro::Task<> ServiceRabbit::onConnected()
                 co_return;
             logI(QStringLiteral("onChannel ") + hashText(channel.get()));
         }
-        if (_setUpChannel.lock() == channel && (_isSettingUp || (_consumer && !_consumer->isFinished()))) {
+        if (_setUpChannel.lock() == channel && (_setUpOutcome || (_consumer && !_consumer->isFinished()))) {
             // A second connected callback of the same client (a reconnect timer of an
             // earlier start connects again) finds this channel taken by our own set-up:
             // the broker closes the connection when a consumer tag is reused on a channel.
             logI(QStringLiteral("onConsumer Channel %1 queue %2 уже слушается").arg(hashText(channel.get()), queueName));
-            if (_isSettingUp && _setUpOutcome) {
+            if (_setUpOutcome) {
                 // Succeeding here would report a start whose passive declare may still fail.
                 AsyncCompleter<> running = *_setUpOutcome;
                 co_await running;
                 co_return;
             }
-            if (!_isSettingUp && isContextResyncRequired) {
+            if (!_setUpOutcome && isContextResyncRequired) {
                 isContextResyncRequired = false;
                 runDetached(_resyncContextAfterReconnect(), QStringLiteral("ServiceRabbit._resyncContextAfterReconnect"));
             }
             co_return;
         }
         _setUpChannel = channel;
-        _isSettingUp = true;
         _setUpOutcome = setUpOutcome;
         struct SettingUp {
             QPointer<ServiceRabbit> owner;
             ~SettingUp()
             {
-                if (owner) {
-                    owner->_isSettingUp = false;
+                if (owner)
                     owner->_setUpOutcome.reset();
-                }
             }
         } settingUp{self};
         // Passive: the queue is made on the broker's side; a missing one fails the set-up.

@@ -83,8 +83,8 @@ private:
     std::shared_ptr<AmqpConsumer> _consumer;
     // The channel our consumer is set up (or being set up) on.
     std::weak_ptr<AmqpChannel> _setUpChannel;
-    bool _isSettingUp = false;
-    // The outcome of the set-up in flight, shared with a second connected callback
-    // that finds it running: that start must not succeed before the set-up does.
+    // The outcome of the set-up in flight (none when no set-up runs), shared with a
+    // second connected callback that finds it running: that start must not succeed
+    // before the set-up does.
     std::optional<AsyncCompleter<>> _setUpOutcome;
 };

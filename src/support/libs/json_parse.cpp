@@ -228,17 +228,11 @@ private:
             if (!parseValue(value, depth))
                 return false;
             members.emplace_back(std::move(key), std::move(value));
-            skipBlanks();
-            if (_p >= _end)
+            const Next next = afterItem('}');
+            if (next == Next::bad)
                 return false;
-            if (*_p == ',') {
-                ++_p;
-                continue;
-            }
-            if (*_p != '}')
-                return false;
-            ++_p;
-            break;
+            if (next == Next::end)
+                break;
         }
         out = Json::object();
         auto &object = out.get_ref<Json::object_t &>();
@@ -252,6 +246,24 @@ private:
                 object.emplace(std::move(key), std::move(value));
         }
         return true;
+    }
+
+    // After a member or an element: a comma asks for the next, `close` ends the
+    // container, anything else is malformed.
+    enum class Next { item, end, bad };
+    Next afterItem(char close)
+    {
+        skipBlanks();
+        if (_p >= _end)
+            return Next::bad;
+        if (*_p == ',') {
+            ++_p;
+            return Next::item;
+        }
+        if (*_p != close)
+            return Next::bad;
+        ++_p;
+        return Next::end;
     }
 
     bool parseArray(Json &out, int depth)
@@ -272,17 +284,11 @@ private:
             if (!parseValue(value, depth))
                 return false;
             items.push_back(std::move(value));
-            skipBlanks();
-            if (_p >= _end)
+            const Next next = afterItem(']');
+            if (next == Next::bad)
                 return false;
-            if (*_p == ',') {
-                ++_p;
-                continue;
-            }
-            if (*_p != ']')
-                return false;
-            ++_p;
-            break;
+            if (next == Next::end)
+                break;
         }
         out = Json::array();
         out.get_ref<Json::array_t &>() = std::move(items);

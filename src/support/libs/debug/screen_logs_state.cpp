@@ -268,7 +268,9 @@ std::optional<QStringList> ScreenLogsState::currentFileLines()
     return file->readLines();
 }
 
-void ScreenLogsState::tapFilter(const QString &name)
+namespace {
+// A chip cycles: off -> `firstState` -> off; the other state also goes off.
+void cycleFilter(QStringList &included, QStringList &excluded, const QString &name, QStringList &firstState)
 {
     const QString key = name.toLower();
     if (included.contains(key))
@@ -276,19 +278,19 @@ void ScreenLogsState::tapFilter(const QString &name)
     else if (excluded.contains(key))
         excluded.removeAll(key);
     else
-        included << key;
+        firstState << key;
+}
+} // namespace
+
+void ScreenLogsState::tapFilter(const QString &name)
+{
+    cycleFilter(included, excluded, name, included);
     update();
 }
 
 void ScreenLogsState::longPressFilter(const QString &name)
 {
-    const QString key = name.toLower();
-    if (included.contains(key))
-        included.removeAll(key);
-    else if (excluded.contains(key))
-        excluded.removeAll(key);
-    else
-        excluded << key;
+    cycleFilter(included, excluded, name, excluded);
     update();
 }
 
