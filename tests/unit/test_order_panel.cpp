@@ -316,9 +316,9 @@ private slots:
         QTest::addColumn<QString>("muted");
         QTest::addColumn<double>("modifiersDivider");
         QTest::newRow("basic light") << "basic" << "light" << "#ff1e1e" << "#43af00" << "#d8d8d8" << 1.0;
-        QTest::newRow("classic dark") << "classic" << "dark" << "#d1b155" << "#625225" << "#080808" << 1.5;
+        QTest::newRow("classic dark") << "classic" << "dark" << "#d1b155" << "#625225" << "#808080" << 1.5;
         QTest::newRow("modern light") << "modern" << "light" << "#ff6060" << "#ffdc60" << "#583030" << 1.0;
-        QTest::newRow("modern dark") << "modern" << "dark" << "#490606" << "#202020" << "#202020" << 1.0;
+        QTest::newRow("modern dark") << "modern" << "dark" << "#490606" << "#f0f0f0" << "#f0f0f0" << 1.0;
     }
     void looks()
     {

@@ -134,21 +134,23 @@ QVariantMap WidgetOrderModel::buildLook()
     put("pointsIdleColor", DALVI_PRESET(b.colorBasicD8D8D8(), c.colorSuperDark303030(), m.colorDark583030()));
     put("pointsIdleText", DALVI_PRESET(b.colorPlainFFFFFF(), c.colorPlain000000(), m.colorPlain000000()));
 
-    // Summary.
-    const QColor label = DALVI_PRESET(b.colorPlain000000(), c.colorBasic080808(), m.colorBasicF0F0F0());
+    // Summary. Two slots are mended so the summary stays readable on its page: classic's label and
+    // muted colour ("basic_3") are the page colour itself, and modern's "basic_1" turns as dark as
+    // the page in the dark theme; they take the colours the order lines use on the same page.
+    const QColor label = DALVI_PRESET(b.colorPlain000000(), c.colorBasicF8F8F8(), dark ? m.colorBasic202020() : m.colorBasicF0F0F0());
     const QColor accent = DALVI_PRESET(b.colorGreen43AF00(), c.colorSecondary625225(),
-                                       dark ? m.colorBasicF0F0F0() : m.colorSecondaryFFDC60());
-    const QColor muted = DALVI_PRESET(b.colorBasicD8D8D8(), c.colorBasic080808(),
-                                      dark ? m.colorBasicF0F0F0() : m.colorDark583030());
+                                       dark ? m.colorBasic202020() : m.colorSecondaryFFDC60());
+    const QColor muted = DALVI_PRESET(b.colorBasicD8D8D8(), c.colorDark808080(),
+                                      dark ? m.colorBasic202020() : m.colorDark583030());
     const TextStyle small = DALVI_PRESET(b.styleSmall14(), c.styleSmall14(), m.styleSmall14());
     put("summaryLabel", text(small, label));
-    put("summaryAmount", text(small, DALVI_PRESET(b.color101010(), c.colorBasicF8F8F8(), m.colorBasicF0F0F0())));
+    put("summaryAmount", text(small, DALVI_PRESET(b.color101010(), c.colorBasicF8F8F8(), dark ? m.colorBasic202020() : m.colorBasicF0F0F0())));
     put("summaryAccent", text(small, accent));
     put("summaryMuted", text(small, muted));
     put("summaryDividerColor", DALVI_PRESET(b.colorBasicD8D8D8(), c.colorSecondary625225(),
-                                            dark ? m.colorBasicF0F0F0() : m.colorBasic202020()));
+                                            dark ? m.colorBasic202020() : m.colorBasic202020()));
     put("totalLabel", DALVI_PRESET(text(b.styleMedium20(), label), text(c.styleMedium20(), label), text(m.styleMedium20(), label)));
     put("totalNumber", DALVI_PRESET(text(b.styleBasic60(), b.colorPlain000000()), text(c.styleBasic60(), c.colorSecondary625225()),
-                                    text(m.styleBasic60(), dark ? m.colorBasicF0F0F0() : m.colorSecondaryFFDC60())));
+                                    text(m.styleBasic60(), dark ? m.colorBasic202020() : m.colorSecondaryFFDC60())));
     return look;
 }
