@@ -28,7 +28,7 @@ Rectangle {
         readonly property real share: screen.look.leftShare + screen.look.rightShare
 
         Rectangle {
-            id: left
+            id: leftPanel
             objectName: "leftPanel"
             anchors.top: parent.top
             anchors.bottom: parent.bottom
@@ -64,7 +64,7 @@ Rectangle {
                 sourceComponent: Component {
                     WidgetPromoBar {
                         followContext: true
-                        backdrop: left.color
+                        backdrop: leftPanel.color
                     }
                 }
             }
@@ -74,7 +74,7 @@ Rectangle {
             objectName: "widgetOrder"
             anchors.top: parent.top
             anchors.bottom: parent.bottom
-            anchors.left: left.right
+            anchors.left: leftPanel.right
             anchors.right: parent.right
             serviceButtons: HomeViewModel.serviceButtons
         }

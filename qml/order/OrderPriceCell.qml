@@ -23,13 +23,16 @@ Item {
         LookText { look: cell.currencyLook; text: cell.currency }
     }
 
+    // Each cell counts once per measuring round, however often it is asked.
+    property int measuredGeneration: -1
     function measure() {
-        if (controller && !controller.complete && visible)
-            Qt.callLater(function() { if (cell.controller) cell.controller.checkWidth(cell.width) })
+        if (!controller || controller.complete || !visible || measuredGeneration === controller.generation)
+            return
+        measuredGeneration = controller.generation
+        Qt.callLater(function() { if (cell.controller) cell.controller.checkWidth(cell.width) })
     }
     Component.onCompleted: measure()
-    Connections {
-        target: cell.controller
-        function onGenerationChanged() { cell.measure() }
-    }
+    // A new measuring round (a new generation) asks every cell on screen again.
+    property int seenGeneration: controller ? controller.generation : 0
+    onSeenGenerationChanged: measure()
 }

@@ -136,13 +136,31 @@ Item {
                 property: "contentY"
                 duration: 100
                 easing.type: Easing.InBounce
+                // Lines below the view had only estimated heights when the run began.
+                onFinished: list.positionViewAtEnd()
+            }
+            // The newest line stays in sight: lines grow after they are made (the price
+            // column, a compound line's products) and the window may be resized.
+            property bool followEnd: true
+            onMovementStarted: followEnd = false
+            onContentHeightChanged: Qt.callLater(list.keepAtEnd)
+            onHeightChanged: Qt.callLater(list.keepAtEnd)
+            function keepAtEnd() {
+                if (followEnd && !toEnd.running && !moving)
+                    positionViewAtEnd()
             }
             function scrollToEnd() {
-                const end = Math.max(originY, originY + contentHeight - height)
-                if (Math.abs(contentY - end) < 0.5)
-                    return
+                followEnd = true
+                // The list makes the delegates at its end only when asked to show them;
+                // its content height before that is an estimate, so let it find the end.
                 toEnd.stop()
-                toEnd.from = contentY
+                const from = contentY
+                positionViewAtEnd()
+                const end = contentY
+                if (Math.abs(from - end) < 0.5)
+                    return
+                contentY = from
+                toEnd.from = from
                 toEnd.to = end
                 toEnd.start()
             }

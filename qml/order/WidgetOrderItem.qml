@@ -4,7 +4,7 @@ import Dalvi
 // One order line: the product row, its modifiers, on a compound line the
 // primary and secondary products indented below; a gap unless it is the last.
 Column {
-    id: item
+    id: orderItem
     property bool first: false
     property bool last: false
     property bool compound: false
@@ -19,50 +19,51 @@ Column {
     property var controller
 
     OrderProductRow {
-        width: item.width
-        product: item.head
-        nameOnly: item.compound
-        first: item.first
-        look: item.look
-        controller: item.controller
+        width: orderItem.width
+        product: orderItem.head
+        nameOnly: orderItem.compound
+        first: orderItem.first
+        look: orderItem.look
+        controller: orderItem.controller
     }
     OrderModifiersBlock {
-        visible: item.modifiers.length > 0
-        width: item.width
-        modifiers: item.modifiers
-        look: item.look
-        controller: item.controller
+        visible: orderItem.modifiers.length > 0
+        width: orderItem.width
+        modifiers: orderItem.modifiers
+        look: orderItem.look
+        controller: orderItem.controller
     }
     Loader {
-        active: item.compound
+        active: orderItem.compound
         visible: active
         x: Units.w(20)
-        width: item.width - Units.w(20)
+        width: orderItem.width - Units.w(20)
         sourceComponent: Column {
             Item { width: 1; height: Units.h(20) }
             // A line being removed may lose its item before this block.
-            Rectangle { width: parent.width; height: item ? item.look.dividerSize : 0; color: item ? item.look.dividerColor : "transparent" }
+            // ("item" inside a loaded component would name the loader's own item.)
+            Rectangle { width: parent.width; height: orderItem ? orderItem.look.dividerSize : 0; color: orderItem ? orderItem.look.dividerColor : "transparent" }
             Item { width: 1; height: Units.h(20) }
-            OrderProductRow { width: parent.width; product: item.primary; first: true; look: item.look; controller: item.controller }
+            OrderProductRow { width: parent.width; product: orderItem.primary; first: true; look: orderItem.look; controller: orderItem.controller }
             OrderModifiersBlock {
-                visible: item.primaryModifiers.length > 0
+                visible: orderItem.primaryModifiers.length > 0
                 width: parent.width
-                modifiers: item.primaryModifiers
-                look: item.look
-                controller: item.controller
+                modifiers: orderItem.primaryModifiers
+                look: orderItem.look
+                controller: orderItem.controller
             }
             Item { width: 1; height: Units.h(20) }
-            Rectangle { width: parent.width; height: item ? item.look.dividerSize : 0; color: item ? item.look.dividerColor : "transparent" }
+            Rectangle { width: parent.width; height: orderItem ? orderItem.look.dividerSize : 0; color: orderItem ? orderItem.look.dividerColor : "transparent" }
             Item { width: 1; height: Units.h(20) }
-            OrderProductRow { width: parent.width; product: item.secondary; first: true; look: item.look; controller: item.controller }
+            OrderProductRow { width: parent.width; product: orderItem.secondary; first: true; look: orderItem.look; controller: orderItem.controller }
             OrderModifiersBlock {
-                visible: item.secondaryModifiers.length > 0
+                visible: orderItem.secondaryModifiers.length > 0
                 width: parent.width
-                modifiers: item.secondaryModifiers
-                look: item.look
-                controller: item.controller
+                modifiers: orderItem.secondaryModifiers
+                look: orderItem.look
+                controller: orderItem.controller
             }
         }
     }
-    Item { width: 1; height: item.last ? 0 : Units.h(item.gapAfter) }
+    Item { width: 1; height: orderItem.last ? 0 : Units.h(orderItem.gapAfter) }
 }

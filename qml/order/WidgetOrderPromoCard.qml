@@ -12,6 +12,7 @@ Rectangle {
     height: Units.h(90)
     radius: 10
     LookText {
+        id: titleText
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -30,5 +31,11 @@ Rectangle {
         anchors.rightMargin: Units.w(15)
         width: childrenRect.width
         height: childrenRect.height
+        // On a narrow card the title wraps or runs under the number: the number then
+        // shrinks into the room left below the title rather than covering it.
+        readonly property bool clearOfTitle: titleText.x + titleText.contentWidth + Units.w(10) <= x
+        readonly property real roomBelowTitle: card.height - titleText.y - titleText.contentHeight
+        transformOrigin: Item.BottomRight
+        scale: clearOfTitle || height <= 0 ? 1 : Math.max(0.5, Math.min(1, roomBelowTitle / height))
     }
 }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -224,6 +225,18 @@ private slots:
         service<ServiceDisplayScale>().init(&metrics);
         QCOMPARE(controller->minWidth(), 70 * 1.875);
 
+        // A new scale makes every text wider or narrower: a completed column measures again.
+        panel.update(contextOf(items({R"({"primary": {"name": "Суп", "quantity": 1, "cost": 100}})"}).toUtf8()));
+        controller->checkWidth(90);
+        QVERIFY(controller->isComplete());
+        const int round = controller->generation();
+        panel.restyle(std::nullopt);
+        QVERIFY(!controller->isComplete());
+        QCOMPARE(controller->generation(), round + 1);
+        QCOMPARE(controller->expectedCount(), 1);
+        controller->checkWidth(150);
+        QCOMPARE(controller->minWidth(), 150.0);
+
         // Measured zero widths complete with "null".
         panel.update(contextOf(items({R"({"primary": {"name": "Суп", "quantity": 1, "cost": 100}})"}).toUtf8()));
         controller->checkWidth(0);
@@ -333,6 +346,36 @@ private slots:
         QTEST(look.value("modifiersDividerThickness").toDouble(), "modifiersDivider");
         QCOMPARE(look.value("currency").toString(), " ₽");
         QVERIFY(look.value("title").toMap().value("font").value<QFont>().pixelSize() > 30);
+    }
+
+    // A card that carries news (promotions applied, points to come) must read clearly in every
+    // preset and theme; the idle cards are greyed out on purpose.
+    void cardTextsStandOut_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("theme");
+        for (const char *preset : {"basic", "classic", "modern"})
+            for (const char *theme : {"light", "dark"})
+                QTest::addRow("%s %s", preset, theme) << preset << theme;
+    }
+    void cardTextsStandOut()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QString, theme);
+        service<ServiceVarnelDesign>().setDesignConfigType(preset);
+        service<ServiceVarnelDesign>().setDesignConfigColor(theme);
+        const QVariantMap look = WidgetOrderModel::buildLook();
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        for (const QString card : {"promotionsActive", "pointsActive"}) {
+            const QColor back = look.value(card + "Color").value<QColor>();
+            const QColor fore = look.value(card + "Text").value<QColor>();
+            const double a = luminance(back) + 0.05, b = luminance(fore) + 0.05;
+            const double ratio = std::max(a, b) / std::min(a, b);
+            QVERIFY2(ratio >= 2.0, qPrintable(QStringLiteral("%1: %2 on %3, contrast %4").arg(card, fore.name(), back.name()).arg(ratio)));
+        }
     }
 };
 

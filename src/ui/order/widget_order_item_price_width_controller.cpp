@@ -22,6 +22,13 @@ void WidgetOrderItemPriceWidthController::reset()
     emit changed();
 }
 
+void WidgetOrderItemPriceWidthController::rescaled()
+{
+    const int expected = _expected;
+    reset();
+    _expected = expected;
+}
+
 void WidgetOrderItemPriceWidthController::setExpectedCount(int count) { _expected = count; }
 
 void WidgetOrderItemPriceWidthController::checkWidth(double width)

@@ -32,8 +32,9 @@ public:
     void setExpectedCount(int count);
     // One cell's width after its frame; ignored once complete until the next reset.
     Q_INVOKABLE void checkWidth(double width);
-    // Scale changes move the fallback width.
-    void rescaled() { emit changed(); }
+    // A new scale changes every text's width: what was measured no longer holds, so the
+    // cells on screen measure again (a new round with the same expected count).
+    void rescaled();
 
 signals:
     void changed();

@@ -126,11 +126,13 @@ QVariantMap WidgetOrderModel::buildLook()
     put("promotionsActiveText", DALVI_PRESET(b.color101010(), c.colorBasic080808(), m.colorBasicF0F0F0()));
     put("promotionsIdleColor", DALVI_PRESET(b.colorBasicD8D8D8(), c.colorSuperDark303030(), m.colorDark583030()));
     put("promotionsIdleText", DALVI_PRESET(b.colorBasicF8F8F8(), c.colorBasicF8F8F8(), m.colorBasic202020()));
+    // The points number must read on its card: modern's would be the card's own colour and
+    // classic's grey all but vanishes on gold, so they take their presets' readable text colours.
     put("pointsActiveColor", DALVI_PRESET(b.colorSecondaryFEC001(), c.colorGeneralD1B155(), m.colorSecondaryFFDC60()));
     const auto &config = service<ServiceVarnelDesign>().designConfig();
     put("pointsActiveText", config.buttonSecondaryTextColor
                                 ? *config.buttonSecondaryTextColor
-                                : DALVI_PRESET(b.color101010(), c.colorDark808080(), m.colorSecondaryFFDC60()));
+                                : DALVI_PRESET(b.color101010(), c.colorBasic080808(), m.colorBasic202020()));
     put("pointsIdleColor", DALVI_PRESET(b.colorBasicD8D8D8(), c.colorSuperDark303030(), m.colorDark583030()));
     put("pointsIdleText", DALVI_PRESET(b.colorPlainFFFFFF(), c.colorPlain000000(), m.colorPlain000000()));
 
