@@ -9,6 +9,8 @@ each, the time from its creation on the simulator (the message's created_at,
 taken just before publishing) to the display's log line that applies it
 ("Применяем app context ... orderId[lat-N]"), and to the first frame swapped
 after it ("Контекст на экране"). Prints p50, p90, p99 and max of both.
+Both modes first print the paired start: the first frame after main, and the
+first context on screen after launch.
 
 soak: the looping restaurant scenario for `minutes` of wall time (default 10),
 played `--speed` times faster (default: as fast as makes the run cover a day
@@ -157,10 +159,12 @@ def main():
                         DALVI_MEMORY_PROBE_MS=str(every * 1000), QT_LOGGING_RULES="qt.qml.gc.statistics=true;qt.qml.gc.allocatorStats=true")
         log_path = os.path.join(work, "display.log")
         log = open(log_path, "w")
+        launched = time.time()
         display = subprocess.Popen([os.path.join(BUILD, "dalvi_display"), json.dumps(info["payload"])], env=denv,
                                    stdout=log, stderr=subprocess.STDOUT)
         procs.append(display)
         wait_for(lambda: "onConsumer Channel" in read(log_path), 120, "the display's consumer")
+        startup(launched, log_path)
 
         if mode == "latency":
             latency(base, work, log_path, amount)
@@ -179,6 +183,17 @@ def main():
         if started_broker:
             broker("stop")
         shutil.rmtree(work, ignore_errors=True)
+
+
+def startup(launched, log_path):
+    """The paired display's first frame, and its first context on screen, after launch."""
+    wait_for(lambda: "Контекст на экране" in read(log_path), 60, "the first context on screen")
+    text = read(log_path)
+    first = re.search(r"Первый кадр через (\d+) мс", text)
+    shown = re.search(r"^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d+) .*Контекст на экране", text, re.M)
+    on_screen = (dt.datetime.strptime(shown.group(1), "%Y-%m-%d %H:%M:%S.%f").timestamp() - launched) * 1000
+    print(f"paired start: first frame {first.group(1) if first else '?'} ms after main; "
+          f"first context on screen {on_screen:.0f} ms after launch (connect, subscribe and broker included)")
 
 
 def latency(base, work, log_path, count):
