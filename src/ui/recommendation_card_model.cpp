@@ -244,7 +244,9 @@ QColor RecommendationCardModel::nameColor() const
 {
     return configSwitch([](const DesignConfigBasic &b) { return b.color101010(); },
                         [](const DesignConfigClassic &c) { return c.colorBasicD8D8D8(); },
-                        [](const DesignConfigModern &m) { return isDark() ? m.colorBasic202020() : m.colorBasicF0F0F0(); });
+                        // Modern's card turns light in the dark theme and its "basic_1" slot turns dark
+                        // with it; switching slots by theme as well would put light text on the light card.
+                        [](const DesignConfigModern &m) { return m.colorBasicF0F0F0(); });
 }
 
 double RecommendationCardModel::rowFontSize() const { return 12 * scale() * service<ServiceVarnelDesign>().fontFactor(); }
@@ -264,11 +266,17 @@ QFont RecommendationCardModel::priceFont() const
     return DesignModel::font(style.fontFamily, rowFontSize(), style.weight(), style.width(), style.letterSpacing());
 }
 
+namespace {
+// Modern's light grey is for its black card; on the white card of the dark theme it
+// would all but vanish, so the portion and the currency take the name's dark colour.
+QColor modernMuted(const DesignConfigModern &m) { return isDark() ? m.colorBasicF0F0F0() : m.colorBasicD0D0D0(); }
+} // namespace
+
 QColor RecommendationCardModel::sizeColor() const
 {
     return configSwitch([](const DesignConfigBasic &b) { return b.colorDark606060(); },
                         [](const DesignConfigClassic &c) { return c.colorDark808080(); },
-                        [](const DesignConfigModern &m) { return m.colorBasicD0D0D0(); });
+                        [](const DesignConfigModern &m) { return modernMuted(m); });
 }
 
 QString RecommendationCardModel::currencyText() const
@@ -283,12 +291,13 @@ QColor RecommendationCardModel::priceColor() const
     if (design().backgroundDish.has_value())
         return configSwitch([](const DesignConfigBasic &b) { return b.color101010(); },
                             [](const DesignConfigClassic &c) { return c.colorGeneralD1B155(); },
-                            [](const DesignConfigModern &m) { return isDark() ? m.colorBasic202020() : m.colorSecondaryFFDC60(); });
+                            [](const DesignConfigModern &m) { return m.colorSecondaryFFDC60(); });
     if (const std::optional<QColor> &own = design().productListPriceTextColor)
         return *own;
     return configSwitch([](const DesignConfigBasic &b) { return b.colorGeneralFF1E1E(); },
                         [](const DesignConfigClassic &c) { return c.colorGeneralD1B155(); },
-                        [](const DesignConfigModern &m) { return isDark() ? m.colorBasic202020() : m.colorSecondaryFFDC60(); });
+                        // The same double switch as the name's would hide the price on the light card.
+                        [](const DesignConfigModern &m) { return m.colorSecondaryFFDC60(); });
 }
 
 QColor RecommendationCardModel::currencyColor() const
@@ -296,10 +305,10 @@ QColor RecommendationCardModel::currencyColor() const
     if (design().backgroundDish.has_value())
         return configSwitch([](const DesignConfigBasic &b) { return b.color101010(); },
                             [](const DesignConfigClassic &c) { return c.colorDark808080(); },
-                            [](const DesignConfigModern &m) { return m.colorBasicD0D0D0(); });
+                            [](const DesignConfigModern &m) { return modernMuted(m); });
     return configSwitch([](const DesignConfigBasic &b) { return b.colorDark606060(); },
                         [](const DesignConfigClassic &c) { return c.colorDark808080(); },
-                        [](const DesignConfigModern &m) { return m.colorBasicD0D0D0(); });
+                        [](const DesignConfigModern &m) { return modernMuted(m); });
 }
 
 QString RecommendationCardModel::priceStyledText() const

@@ -133,7 +133,8 @@ private slots:
         QTest::newRow("classic dark") << R"({"preset":"classic","color_theme":"dark"})" << 0xFF000000u << 0xFFD1B155u << 0xFF808080u << 0xFFD8D8D8u;
         QTest::newRow("classic light") << R"({"preset":"classic","color_theme":"light"})" << 0xFFFFFFFFu << 0xFF977C2Cu << 0xFF808080u << 0xFF303030u;
         QTest::newRow("modern light") << R"({"preset":"modern","color_theme":"light"})" << 0xFF000000u << 0xFFFFDC60u << 0xFFD0D0D0u << 0xFFF0F0F0u;
-        QTest::newRow("modern dark") << R"({"preset":"modern","color_theme":"dark"})" << 0xFFFFFFFFu << 0xFFF0F0F0u << 0xFFD0D0D0u << 0xFFF0F0F0u;
+        // Modern's dark theme has a white card: name, price and currency stay readable on it.
+        QTest::newRow("modern dark") << R"({"preset":"modern","color_theme":"dark"})" << 0xFFFFFFFFu << 0xFFCB552Au << 0xFF202020u << 0xFF202020u;
         QTest::newRow("modern tinted by a colour value")
             << R"({"preset":"modern","color_theme":"light","background_dish":"#FF112233"})" << 0xFF112233u << 0xFFFFDC60u << 0xFFD0D0D0u
             << 0xFFF0F0F0u;
