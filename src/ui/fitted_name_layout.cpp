@@ -110,9 +110,13 @@ void FittedNameLayout::update(const NameLayoutInput &input)
     _content = QSizeF(last.width, last.height);
 
     // Boxes behind coloured segments: the first occurrence of the segment's text in the laid-out text.
+    // The shift and the shortening are the design's for the style's own size; a name drawn
+    // smaller or larger (fitted, or scaled to the screen) keeps them in proportion, or a
+    // shrunk name's box would become a thin band through its letters.
     const bool shifted = shiftsBoxes(_in.style.fontFamily);
-    const double topShift = shifted ? 11 : 0;
-    const double heightChange = shifted ? -18 : 0;
+    const double proportion = base > 0 ? size / base : 1.0;
+    const double topShift = shifted ? 11 * proportion : 0;
+    const double heightChange = shifted ? -18 * proportion : 0;
     const QString lower = _text.toLower();
     const int shownLines = _in.lineLimit > 0 ? std::min(_layout->lineCount(), _in.lineLimit) : _layout->lineCount();
     for (const TextItem &item : _in.items) {

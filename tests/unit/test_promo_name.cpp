@@ -114,6 +114,7 @@ private slots:
         NameRig rig(design);
         const WidgetPromoName &item = rig.lay("Big @GENERAL@sale@GENERAL@ today", 3, QSizeF(900, 400));
         const FittedNameLayout &layout = item.layout();
+        QCOMPARE(layout.pixelSize(), preset == "classic" ? 70.0 : 60.0); // drawn at the style's own size
         QCOMPARE(layout.boxes().size(), 1);
         const HighlightBox box = layout.boxes().first();
         // The segment's laid-out box: where "SALE" stands in the line, as wide as its advance.
@@ -129,6 +130,20 @@ private slots:
         QCOMPARE(box.rect.top(), box.text.top() + topShift);
         QCOMPARE(box.rect.height(), box.text.height() + heightChange);
         QCOMPARE(box.color, ToolsRichText::highlightColor(TextItemType::general));
+    }
+
+    // A name shrunk to fit keeps the box's shift and shortening in proportion to its size.
+    void shrunkNameKeepsItsBoxInProportion()
+    {
+        NameRig rig(Json{{"preset", "basic"}});
+        const WidgetPromoName &item = rig.lay("Big @GENERAL@sale@GENERAL@ today and every day of the week", 1, QSizeF(700, 400));
+        const FittedNameLayout &layout = item.layout();
+        QVERIFY(layout.pixelSize() < 60);
+        QCOMPARE(layout.boxes().size(), 1);
+        const HighlightBox box = layout.boxes().first();
+        const double proportion = layout.pixelSize() / 60.0;
+        QVERIFY(qAbs(box.rect.top() - (box.text.top() + 11 * proportion)) < 1e-6);
+        QVERIFY(qAbs(box.rect.height() - (box.text.height() - 18 * proportion)) < 1e-6);
     }
 
     void earlierOccurrenceIsHighlighted()
