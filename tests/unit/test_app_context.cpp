@@ -100,6 +100,8 @@ private slots:
         } catch (const JsonDecodeError &e) {
             QCOMPARE(QString::fromStdString(e.problem()), "`Nearest` is not one of the supported values: None, Down, Up");
             QCOMPARE(QString::fromStdString(e.path()), "roundingRule");
+            // The message itself starts with the backtick; the path is not put in front of it.
+            QCOMPARE(QString::fromUtf8(e.what()), "`Nearest` is not one of the supported values: None, Down, Up");
         }
     }
 
@@ -301,7 +303,9 @@ private slots:
         } catch (const JsonDecodeError &e) {
             QCOMPARE(QString::fromStdString(e.path()), path);
             QCOMPARE(QString::fromStdString(e.problem()), problem);
-            QCOMPARE(QString::fromUtf8(e.what()), path.isEmpty() ? problem : path + ": " + problem);
+            // The rounding rule's message is given word for word, so its path is not put in front.
+            const bool wordForWord = problem.contains("is not one of the supported values");
+            QCOMPARE(QString::fromUtf8(e.what()), path.isEmpty() || wordForWord ? problem : path + ": " + problem);
         }
     }
 

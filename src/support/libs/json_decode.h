@@ -14,20 +14,28 @@ using Json = nlohmann::ordered_json;
 
 class JsonDecodeError : public std::runtime_error {
 public:
+    // The message is the path, ": " and the problem.
     JsonDecodeError(const std::string &path, const std::string &problem)
-        : std::runtime_error(path.empty() ? problem : path + ": " + problem), _path(path)
+        : JsonDecodeError(path, problem, path.empty() ? problem : path + ": " + problem)
     {
+    }
+    // For a problem whose text is given word for word: the message is the problem
+    // alone and the path stays beside it, for whoever reports the error.
+    static JsonDecodeError pathAside(const std::string &path, const std::string &problem)
+    {
+        return JsonDecodeError(path, problem, problem);
     }
     const std::string &path() const { return _path; }
     // The message without the path.
-    std::string problem() const
-    {
-        const std::string all = what();
-        return _path.empty() ? all : all.substr(_path.size() + 2);
-    }
+    const std::string &problem() const { return _problem; }
 
 private:
+    JsonDecodeError(const std::string &path, const std::string &problem, const std::string &message)
+        : std::runtime_error(message), _path(path), _problem(problem)
+    {
+    }
     std::string _path;
+    std::string _problem;
 };
 
 // Where a decoder stands in the document, as a chain of stack frames: the text
@@ -64,6 +72,7 @@ public:
         return s;
     }
     [[noreturn]] void fail(const std::string &problem) const { throw JsonDecodeError(str(), problem); }
+    [[noreturn]] void failWithPathAside(const std::string &problem) const { throw JsonDecodeError::pathAside(str(), problem); }
 
 private:
     const JsonPath *_parent = nullptr;

@@ -24,5 +24,6 @@ RoundingRule roundingRuleFromJson(const Json &obj, const char *key, const JsonPa
         if (name == roundingRuleName(rule))
             return rule;
     }
-    p.fail("`" + name.toStdString() + "` is not one of the supported values: None, Down, Up");
+    // The message reads exactly so, from its backtick; the key's path goes beside it.
+    p.failWithPathAside("`" + name.toStdString() + "` is not one of the supported values: None, Down, Up");
 }
