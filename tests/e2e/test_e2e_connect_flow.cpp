@@ -43,13 +43,21 @@ public:
     {
         _timer.setInterval(1);
         connect(&_timer, &QTimer::timeout, this, [this] {
-            if (_clock.isValid())
-                _longest = std::max(_longest, _clock.nsecsElapsed() / 1000000.0);
+            if (_clock.isValid()) {
+                const double gap = _clock.nsecsElapsed() / 1000000.0;
+                _longest = std::max(_longest, gap);
+                // DALVI_STALL_TRACE=1: every gap over a frame, with the step it fell in.
+                if (gap > 16 && qEnvironmentVariableIsSet("DALVI_STALL_TRACE"))
+                    std::fprintf(stderr, "STALL %.1f ms in %s at %s\n", gap, QTest::currentTestFunction() ? QTest::currentTestFunction() : "-",
+                                 qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")));
+            }
             _clock.restart();
         });
         _timer.start();
     }
     double longestMs() const { return _longest; }
+    // The test's own blocking work (pictures) is no stall of the program.
+    void skip() { _clock.restart(); }
 
 private:
     QTimer _timer;
@@ -96,6 +104,12 @@ class TestE2eConnectFlow : public QObject {
         const QPointF local = at.x() < 0 ? QPointF(item->width() / 2, item->height() / 2) : at;
         QTest::mouseClick(window(), Qt::LeftButton, {}, item->mapToScene(local).toPoint());
     }
+    void screenshot(const QString &name)
+    {
+        saveScreen(window(), name);
+        if (_probe)
+            _probe->skip();
+    }
     bool topIs(const QString &name) const { return host().top() && host().top()->name() == name; }
     WidgetAlertModel *topAlert() const { return host().top() ? qobject_cast<WidgetAlertModel *>(host().top()->model()) : nullptr; }
     void typeCode(const QString &code)
@@ -137,7 +151,8 @@ private slots:
     void cleanupTestCase()
     {
         if (_probe)
-            qInfo().noquote() << QStringLiteral("FIGURE longest main-loop stall during the connect flow: %1 ms").arg(_probe->longestMs(), 0, 'f', 1);
+            // Straight to the console: the program routes Qt's messages into its own log.
+            std::printf("FIGURE longest main-loop stall during the connect flow: %.1f ms\n", _probe->longestMs());
         if (_shell) {
             QCoro::waitFor(App::dispose());
             _shell.reset();
@@ -160,7 +175,7 @@ private slots:
         QTRY_VERIFY(topIs(QStringLiteral("connect")));
         QVERIFY(!host().top()->isCancelable());
         QTest::qWait(300); // the opening transition
-        saveScreen(window(), QStringLiteral("connect-flow-1-unpaired"));
+        screenshot(QStringLiteral("connect-flow-1-unpaired"));
         QQuickItem *close = find(QStringLiteral("WidgetGeneralDialog_Close"));
         QVERIFY(close && !close->isVisible());
         // A tap outside the panel does nothing.
@@ -182,7 +197,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(connect->isCodeError(), 20000);
         QCOMPARE(host().openCount(), 1); // no alert
         QTRY_VERIFY(find(QStringLiteral("fieldError"))->opacity() > 0.99);
-        saveScreen(window(), QStringLiteral("connect-flow-2-wrong-code"));
+        screenshot(QStringLiteral("connect-flow-2-wrong-code"));
         // One more key hides it. The accept took the focus off the field (the
         // on-screen keyboard closes), so the user taps the field first.
         click(find(QStringLiteral("fieldInput")));
@@ -205,7 +220,7 @@ private slots:
         QVERIFY(topAlert()->isError());
         QVERIFY(!topAlert()->debugText().isEmpty());
         QTest::qWait(300);
-        saveScreen(window(), QStringLiteral("connect-flow-3-payloads-failure"));
+        screenshot(QStringLiteral("connect-flow-3-payloads-failure"));
         click(find(QStringLiteral("alertPrimary")));
         QTRY_VERIFY(topIs(QStringLiteral("connect")));
         QVERIFY(!service<ServicePayloads>().rootPayload());
@@ -220,7 +235,7 @@ private slots:
         QVERIFY2(topAlert()->message().contains(restaurant), qPrintable(topAlert()->message()));
         QVERIFY(topAlert()->hasSecondaryButton());
         QTest::qWait(300);
-        saveScreen(window(), QStringLiteral("connect-flow-4-confirmation"));
+        screenshot(QStringLiteral("connect-flow-4-confirmation"));
         click(find(QStringLiteral("alertSecondary")));
         QTRY_VERIFY(topIs(QStringLiteral("connect")));
         QTest::qWait(100);
@@ -242,7 +257,7 @@ private slots:
         QCOMPARE(host().openCount(), 1); // the connect dialog went
         QTRY_VERIFY_WITH_TIMEOUT(_stack.posim().state()["counters"].value("subscribe_ok", 0) >= 1, 30000);
         QTest::qWait(300);
-        saveScreen(window(), QStringLiteral("connect-flow-5-status"));
+        screenshot(QStringLiteral("connect-flow-5-status"));
 
         // An order published now reaches the display.
         const Json context{{"terminalId", "${terminal_id}"},
@@ -272,7 +287,7 @@ private slots:
         click(find(QStringLiteral("pinAccept")));
         QTRY_VERIFY(!pin->errorText().isEmpty());
         QCOMPARE(pin->digits(), QStringLiteral("12"));
-        saveScreen(window(), QStringLiteral("connect-flow-6-pin-error"));
+        screenshot(QStringLiteral("connect-flow-6-pin-error"));
         // The right PIN opens the status dialog.
         QTest::keyClick(window(), Qt::Key_Backspace);
         QTest::keyClick(window(), Qt::Key_Backspace);
@@ -287,7 +302,7 @@ private slots:
         click(find(QStringLiteral("alertPrimary")));
         QTRY_VERIFY(topIs(QStringLiteral("alert"))); // the confirmation
         QTest::qWait(300);
-        saveScreen(window(), QStringLiteral("connect-flow-7-unlink-confirmation"));
+        screenshot(QStringLiteral("connect-flow-7-unlink-confirmation"));
         click(find(QStringLiteral("alertPrimary")));
         QTRY_VERIFY(topIs(QStringLiteral("connect")));
         QVERIFY(!host().top()->isCancelable());
@@ -304,7 +319,7 @@ private slots:
         QTest::qWait(2000);
         QVERIFY(!service<ServiceAppContext>().payload());
         QVERIFY(topIs(QStringLiteral("connect")));
-        saveScreen(window(), QStringLiteral("connect-flow-8-unlinked"));
+        screenshot(QStringLiteral("connect-flow-8-unlinked"));
     }
 };
 
