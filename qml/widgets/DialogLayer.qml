@@ -4,10 +4,10 @@ import Dalvi
 // Every open dialog of the dialog navigator, newest on top.
 Item {
     Repeater {
-        model: Dialogs.routes
+        // Rows come and go one at a time: the other dialogs keep their items.
+        model: Dialogs.routeModel
         delegate: WidgetGeneralDialog {
-            required property var modelData
-            route: modelData
+            // route comes from the model's role of that name.
             // The repeater places its items in the layer.
             anchors.fill: parent
         }

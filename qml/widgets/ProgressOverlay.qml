@@ -14,7 +14,8 @@ Item {
         source: ProgressIndicator.builder + ".qml"
     }
 
-    MouseArea { anchors.fill: parent; enabled: overlay.visible }
+    // Holds taps only while work runs: the fade-out after it must not swallow the next tap.
+    MouseArea { anchors.fill: parent; enabled: ProgressIndicator.overlayShown }
     Keys.onEscapePressed: ProgressIndicator.cancelAttempt()
     Keys.onBackPressed: ProgressIndicator.cancelAttempt()
 }

@@ -11,6 +11,8 @@ FocusScope {
     objectName: "WidgetGeneralDialog_" + (route ? route.name : "")
     required property var route
     readonly property bool shown: route && !route.closing
+    // A closed dialog only fades out: taps go to what lies under it.
+    enabled: shown
     // The newest open dialog takes the keys, also back from the progress overlay.
     readonly property bool isTop: shown && Dialogs.topRoute === route
     onIsTopChanged: if (isTop) forceActiveFocus()

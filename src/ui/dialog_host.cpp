@@ -7,12 +7,39 @@
 #include "support/libs/logger/logger.h"
 #include "ui/widget_alert_model.h"
 
-DialogHost::DialogHost(QObject *parent) : QObject(parent) {}
+QVariant DialogRouteModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::UserRole || !index.isValid() || index.row() >= _routes.size())
+        return {};
+    return QVariant::fromValue<QObject *>(_routes.at(index.row()).data());
+}
+
+void DialogRouteModel::append(DialogRoute *route)
+{
+    beginInsertRows(QModelIndex(), int(_routes.size()), int(_routes.size()));
+    _routes << route;
+    endInsertRows();
+}
+
+void DialogRouteModel::remove(DialogRoute *route)
+{
+    // A route deleted elsewhere leaves a null row; it goes with the next removal.
+    for (qsizetype i = _routes.size() - 1; i >= 0; --i) {
+        if (_routes.at(i) && _routes.at(i) != route)
+            continue;
+        beginRemoveRows(QModelIndex(), int(i), int(i));
+        _routes.removeAt(i);
+        endRemoveRows();
+    }
+}
+
+DialogHost::DialogHost(QObject *parent) : QObject(parent), _model(new DialogRouteModel(this)) {}
 
 DialogHost::~DialogHost()
 {
     // Whoever still awaits a dialog hears that it closed without a value.
-    for (const auto &route : std::as_const(_routes))
+    const auto open = _model->routes();
+    for (const auto &route : open)
         if (route) {
             disconnect(route, nullptr, this, nullptr);
             route->close();
@@ -39,12 +66,12 @@ QCoro::Task<QVariant> DialogHost::show(QString name, QString view, QObject *mode
     QPointer<DialogRoute> route = new DialogRoute(name, view, model, isCancelable, this);
     if (auto *alert = qobject_cast<WidgetAlertModel *>(model))
         alert->setRoute(route);
-    _routes << route;
+    _model->append(route);
     connect(route, &DialogRoute::closed, this, [this, route] {
         emit routesChanged(); // the closing flag changed which dialog is on top
         // Drawn a little longer while it fades out, then gone.
         QTimer::singleShot(closeDuration, this, [this, route] {
-            _routes.removeAll(route);
+            _model->remove(route);
             if (route)
                 route->deleteLater();
             emit routesChanged();
@@ -78,7 +105,7 @@ QCoro::Task<QVariant> DialogHost::showDialog(QString name, bool isCancelable)
 
 void DialogHost::clearBackStack()
 {
-    const auto open = _routes;
+    const auto open = _model->routes();
     for (const auto &route : open)
         if (route && !route->closing())
             route->close();
@@ -86,7 +113,8 @@ void DialogHost::clearBackStack()
 
 DialogRoute *DialogHost::top() const
 {
-    for (auto it = _routes.crbegin(); it != _routes.crend(); ++it)
+    const auto &routes = _model->routes();
+    for (auto it = routes.crbegin(); it != routes.crend(); ++it)
         if (*it && !(*it)->closing())
             return *it;
     return nullptr;
@@ -95,7 +123,7 @@ DialogRoute *DialogHost::top() const
 QList<QObject *> DialogHost::routes() const
 {
     QList<QObject *> list;
-    for (const auto &route : _routes)
+    for (const auto &route : _model->routes())
         if (route)
             list << route.data();
     return list;
@@ -104,7 +132,7 @@ QList<QObject *> DialogHost::routes() const
 int DialogHost::openCount() const
 {
     int n = 0;
-    for (const auto &route : _routes)
+    for (const auto &route : _model->routes())
         if (route && !route->closing())
             ++n;
     return n;

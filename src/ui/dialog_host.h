@@ -5,6 +5,7 @@
 // progress overlay. Opening one is a task that completes with the value the
 // dialog closed with. Services reach it as DialogNavigator; views open
 // dialogs through ServiceMenu or their view models, never by themselves.
+#include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 #include <chrono>
@@ -19,11 +20,32 @@
 class QQmlEngine;
 class QJSEngine;
 
+// The dialogs as rows of a list model: a view adds or removes the item of one
+// dialog and keeps the others as they are (a list property would make the view
+// rebuild every open dialog, and lose what was typed in it, on each change).
+class DialogRouteModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit DialogRouteModel(QObject *parent = nullptr) : QAbstractListModel(parent) {}
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(_routes.size()); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole, "route"}}; }
+
+    void append(DialogRoute *route);
+    void remove(DialogRoute *route);
+    const QList<QPointer<DialogRoute>> &routes() const { return _routes; }
+
+private:
+    QList<QPointer<DialogRoute>> _routes;
+};
+
 class DialogHost : public QObject, public DialogNavigator {
     Q_OBJECT
     QML_NAMED_ELEMENT(Dialogs)
     QML_SINGLETON
     Q_PROPERTY(QList<QObject *> routes READ routes NOTIFY routesChanged)
+    // The same dialogs for the view that draws them, one row each.
+    Q_PROPERTY(QAbstractItemModel *routeModel READ routeModel CONSTANT)
     // The newest dialog still open, which takes the keys.
     Q_PROPERTY(QObject *topRoute READ top NOTIFY routesChanged)
     Q_PROPERTY(int closeDuration READ closeDurationMs CONSTANT)
@@ -58,6 +80,7 @@ public:
     // The newest dialog still open, or none.
     DialogRoute *top() const;
     QList<QObject *> routes() const;
+    QAbstractItemModel *routeModel() const { return _model; }
     int openCount() const;
 
     // How long a closed dialog stays drawn while it fades out.
@@ -71,7 +94,7 @@ signals:
     void opened(DialogRoute *route);
 
 private:
-    QList<QPointer<DialogRoute>> _routes;
+    DialogRouteModel *_model;
     QHash<QString, DialogFactory> _factories;
     bool _viewShown = false;
 };

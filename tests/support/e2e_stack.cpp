@@ -286,7 +286,7 @@ bool E2eStack::start(bool privateBroker, const QStringList &posimArgs, QString *
                                     .arg(base, _oauthPassword, _sentryKey, base.mid(base.indexOf(QLatin1String("//")) + 2), _logCredential,
                                          _pin)
                                     .toUtf8();
-    if (!writeFile(_dir.filePath(QStringLiteral("display.ini")), settings)) {
+    if (!writeFile(settingsFile(), settings)) {
         if (error)
             *error = QStringLiteral("cannot write the display's settings");
         return false;
@@ -299,7 +299,7 @@ bool E2eStack::startDisplay(bool withPayload, QString *error)
     QStringList args;
     if (withPayload)
         args << QString::fromStdString(_posim.ready()["payload"].dump());
-    return _display.start(displayHome(), _dir.filePath(QStringLiteral("display.ini")), args, error);
+    return _display.start(displayHome(), settingsFile(), args, error);
 }
 
 QStringList E2eStack::secrets()

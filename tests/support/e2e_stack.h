@@ -86,6 +86,8 @@ public:
     DisplayProcess &display() { return _display; }
     QString vhost() const { return _vhost; }
     QString displayHome() const { return _dir.filePath(QStringLiteral("display")); }
+    // The display's settings: the simulator's addresses and this installation's secrets.
+    QString settingsFile() const { return _dir.filePath(QStringLiteral("display.ini")); }
 
     // Every secret of this installation, and every token the simulator issued.
     QStringList secrets();

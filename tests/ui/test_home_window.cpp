@@ -13,6 +13,7 @@
 #include "support/quick_items.h"
 #include "support/screen_capture.h"
 #include "support/tools/tools_navigator.h"
+#include "support/tools/tools_progress_indicator.h"
 #include "ui/app_shell.h"
 #include "ui/dialog_host.h"
 #include "ui/home_view_model.h"
@@ -101,6 +102,81 @@ private slots:
         QTRY_COMPARE(dialogs.openCount(), 1);
         QCOMPARE(dialogs.top()->name(), firstDialog);
         QTRY_VERIFY(findQuickItem(shell.window()->contentItem(), "WidgetGeneralDialog_" + firstDialog));
+    }
+
+    // The progress overlay holds taps while work runs; once the work is over the
+    // view under it answers at once, not only after the overlay's fade-out.
+    void progressOverlayHoldsTapsOnlyWhileShown()
+    {
+        ScopedRegistry reg;
+        AppShell shell;
+        startShell(reg, shell);
+        QQuickItem *dialog = nullptr;
+        QTRY_VERIFY((dialog = findQuickItem(shell.window()->contentItem(), "WidgetGeneralDialog_connect")));
+        QTRY_COMPARE(dialog->opacity(), 1.0);
+        QQuickItem *input = findQuickItem(dialog, "fieldInput");
+        QVERIFY(input);
+        const QPoint inputCentre = input->mapToScene(QPointF(input->width() / 2, input->height() / 2)).toPoint();
+        auto &progress = service<ToolsProgressIndicator>();
+
+        const QString key = progress.show();
+        QTRY_VERIFY(progress.overlayShown());
+        QTest::qWait(50);
+        input->setFocus(false);
+        QVERIFY(!input->hasActiveFocus());
+        QTest::mouseClick(shell.window(), Qt::LeftButton, {}, inputCentre);
+        QTest::qWait(20);
+        QVERIFY(!input->hasActiveFocus()); // held by the overlay
+
+        QCoro::waitFor(progress.hide(key));
+        QVERIFY(!progress.overlayShown());
+        QTest::mouseClick(shell.window(), Qt::LeftButton, {}, inputCentre);
+        QTRY_VERIFY(input->hasActiveFocus());
+    }
+
+    // An alert over the connect dialog leaves the dialog as it was (the same
+    // field with what was typed), and once closed, while it only fades out,
+    // takes no taps: the dialog under it answers at once.
+    void alertOverTheConnectDialog()
+    {
+        ScopedRegistry reg;
+        AppShell shell;
+        startShell(reg, shell);
+        auto &dialogs = service<DialogHost>();
+        QQuickItem *connect = nullptr;
+        QTRY_VERIFY((connect = findQuickItem(shell.window()->contentItem(), "WidgetGeneralDialog_connect")));
+        QTRY_COMPARE(connect->opacity(), 1.0);
+        QPointer<QQuickItem> input = findQuickItem(connect, "fieldInput");
+        QVERIFY(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        QTest::keyClick(shell.window(), Qt::Key_4);
+        QTest::keyClick(shell.window(), Qt::Key_2);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("42"));
+        const QPointF inputCentre = input->mapToScene(QPointF(input->width() / 2, input->height() / 2));
+
+        AlertRequest request;
+        request.title = QStringLiteral("Подключение");
+        request.message = QStringLiteral("Длинное сообщение, чтобы окно закрыло поле под собой.\nВторая строка.\nТретья строка.");
+        auto alert = dialogs.showAlert(request);
+        QTRY_COMPARE(dialogs.openCount(), 2);
+        QQuickItem *alertView = nullptr;
+        QTRY_VERIFY((alertView = findQuickItem(shell.window()->contentItem(), "WidgetGeneralDialog_alert")));
+        QTRY_COMPARE(alertView->opacity(), 1.0);
+        QVERIFY(input); // the same field, not a new one
+        QCOMPARE(input->property("text").toString(), QStringLiteral("42"));
+        QQuickItem *panel = findQuickItem(alertView, "WidgetGeneralDialog_panel");
+        QVERIFY(panel && panel->contains(panel->mapFromScene(inputCentre))); // the alert lies over the field
+        input->setFocus(false);
+
+        dialogs.top()->close();
+        QCOMPARE(dialogs.openCount(), 1);
+        QVERIFY(alertView->opacity() > 0.5); // still fading out
+        QTest::mouseClick(shell.window(), Qt::LeftButton, {}, inputCentre.toPoint());
+        QTRY_VERIFY(input && input->hasActiveFocus());
+        QCoro::waitFor(std::move(alert));
+        QTRY_COMPARE(dialogs.routes().size(), 1);
+        QVERIFY(input);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("42"));
     }
 
     void rescalesOnResize()
