@@ -154,11 +154,16 @@ private slots:
         QVERIFY(script({QStringLiteral("close-connections"), _broker->vhost}));
         QVERIFY(waitUntil([&] { return env.logContains(QStringLiteral("connectionClosed, 320")); }, 10000));
         expectRecovered(env, pos, watchdog);
+        // The consumer's end may start the recovery before or after the connection manager
+        // reports the disconnection (its reconnect closes whichever client is current), so
+        // the recovery line is checked on its own.
         expectLines(env, before,
                     {QStringLiteral("An error occurred: "), QStringLiteral("Отключено от AMQP сервера. client: "),
-                     QStringLiteral("Rabbit recoverConnection: переподключение consumer"),
                      QStringLiteral("Подключено к AMQP серверу. client: "),
                      QStringLiteral("Rabbit reconnect: запрос актуального app context (subscribe)")});
+        expectLines(env, before,
+                    {QStringLiteral("Rabbit recoverConnection: переподключение consumer"),
+                     QStringLiteral("Подключено к AMQP серверу. client: ")});
     }
 };
 
