@@ -33,6 +33,8 @@ Item {
     }
     Component.onCompleted: measure()
     // A new measuring round (a new generation) asks every cell on screen again.
-    property int seenGeneration: controller ? controller.generation : 0
-    onSeenGenerationChanged: measure()
+    Connections {
+        target: cell.controller
+        function onChanged() { cell.measure() }
+    }
 }

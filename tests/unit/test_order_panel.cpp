@@ -1,4 +1,3 @@
-#include <cmath>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -6,6 +5,7 @@
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
 #include "support/tools/tools_mapper.h"
+#include "ui/loyalty_cards_model.h"
 #include "ui/order/widget_order_model.h"
 
 namespace {
@@ -365,15 +365,10 @@ private slots:
         service<ServiceVarnelDesign>().setDesignConfigType(preset);
         service<ServiceVarnelDesign>().setDesignConfigColor(theme);
         const QVariantMap look = WidgetOrderModel::buildLook();
-        const auto luminance = [](const QColor &c) {
-            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-        };
         for (const QString card : {"promotionsActive", "pointsActive"}) {
             const QColor back = look.value(card + "Color").value<QColor>();
             const QColor fore = look.value(card + "Text").value<QColor>();
-            const double a = luminance(back) + 0.05, b = luminance(fore) + 0.05;
-            const double ratio = std::max(a, b) / std::min(a, b);
+            const double ratio = contrastRatio(fore, back);
             QVERIFY2(ratio >= 2.0, qPrintable(QStringLiteral("%1: %2 on %3, contrast %4").arg(card, fore.name(), back.name()).arg(ratio)));
         }
     }
