@@ -20,5 +20,11 @@ fi
 cleanup() { [ "$started" = 1 ] && scripts/broker stop >/dev/null || true; }
 trap cleanup EXIT
 mkdir -p "$build/tests/runtime"
-QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software XDG_RUNTIME_DIR="$build/tests/runtime" \
-  DALVI_MEASURE_STALLS=1 "$build/tests/test_e2e_connect_flow" 2>&1 | grep -E "FIGURE|^(PASS|FAIL)|Totals" || true
+# Twice: with the basic render loop every frame is drawn on the main loop (the
+# worst case, as on a machine without a GPU); with the threaded one the frames
+# are drawn on a thread of their own, as on a display with a graphics card.
+for loop in basic threaded; do
+  echo "render loop: $loop"
+  QSG_RENDER_LOOP=$loop QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software XDG_RUNTIME_DIR="$build/tests/runtime" \
+    DALVI_MEASURE_STALLS=1 "$build/tests/test_e2e_connect_flow" 2>&1 | grep -E "FIGURE|^FAIL|Totals" || true
+done
