@@ -103,7 +103,7 @@ const char *payload = R"({"seconds_left":1,"payload":{"connection":{"terminal_id
 
 QCoro::Task<> subscribeOnce(bool *done)
 {
-    co_await service<ServiceTerminals>().sendSubscribe(false, false);
+    co_await service<ServiceTerminals>().sendSubscribe({.showDefaultErrors = false, .restartTimerOnSuccess = false});
     *done = true;
 }
 

@@ -30,7 +30,7 @@
 #include "support/tools/tools_device.h"
 #include "support/tools/tools_flushbar.h"
 #include "support/tools/tools_progress_indicator.h"
-#include "support/utils/dart_text.h"
+#include "support/utils/log_value_text.h"
 
 std::optional<PayloadData> &App::startPayloadData()
 {

@@ -301,7 +301,7 @@ QCoro::Task<> HomeViewModel::runCheckConfig()
         failedText = QStringLiteral("Failed connect to terminals");
     }
     if (self && !failure) {
-        failure = (co_await failureOf(service<ServiceTerminals>().sendSubscribe(false))).failure;
+        failure = (co_await failureOf(service<ServiceTerminals>().sendSubscribe({.showDefaultErrors = false}))).failure;
         failedText = QStringLiteral("Failed subscribe to updates");
     }
     if (self && failure) {

@@ -43,7 +43,7 @@ QCoro::Task<> pairingRun(QString code)
         throw std::runtime_error("no payload");
     service<ServicePayloads>().setData(*payload);
     co_await service<ServiceTerminals>().sendConnect();
-    co_await service<ServiceTerminals>().sendSubscribe(true, true, ServiceTerminals::sourceManual, true);
+    co_await service<ServiceTerminals>().sendSubscribe({.withProgressDialog = true});
 }
 
 // The home screen's start-up check with a stored payload: token, connect, subscribe, no dialogs.
@@ -51,7 +51,7 @@ QCoro::Task<> startupCheck()
 {
     co_await service<ServiceAuth>().getNewToken(true);
     co_await service<ServiceTerminals>().sendConnect(false);
-    co_await service<ServiceTerminals>().sendSubscribe(false, true, ServiceTerminals::sourceManual, false);
+    co_await service<ServiceTerminals>().sendSubscribe({.showDefaultErrors = false});
 }
 } // namespace
 
@@ -294,7 +294,7 @@ private slots:
             env.backend.scriptNext("/tasks", FakeAnswer::json(502, R"({"detail":"Нет связи с плагином"})"));
         if (scenario == 2)
             env.backend.taskAnswer = FakeBackend::sampleTaskAnswer(3, Json{{"orderOpened", "yes"}});
-        const auto result = awaitResult(env.terminals().sendSubscribe(false, true));
+        const auto result = awaitResult(env.terminals().sendSubscribe({.showDefaultErrors = false}));
         QVERIFY(result.failed());
         QVERIFY2(result.errorText().startsWith(failure), qPrintable(result.errorText()));
         if (scenario == 0)
@@ -316,7 +316,7 @@ private slots:
     {
         BackendTestEnv env;
         env.terminals().init();
-        const auto result = awaitResult(env.terminals().sendSubscribe(true, true, ServiceTerminals::sourceRabbitReconnect));
+        const auto result = awaitResult(env.terminals().sendSubscribe({.source = ServiceTerminals::sourceRabbitReconnect}));
         QVERIFY(!result.failed());
         QVERIFY(!result.value->has_value());
         QCOMPARE(env.health->errors.size(), 1);
@@ -335,7 +335,7 @@ private slots:
         slow.delayMs = 1000;
         env.backend.scriptNext("/tasks", slow);
         QTimer::singleShot(100, [] { service<ToolsProgressIndicator>().cancelAttempt(); });
-        const auto result = awaitResult(env.terminals().sendSubscribe(true, true, ServiceTerminals::sourceManual, true));
+        const auto result = awaitResult(env.terminals().sendSubscribe({.withProgressDialog = true}));
         QVERIFY(result.failedWith<RequestCancelledError>());
         QVERIFY(env.logContains("sendSubscribe[ручной] отменен пользователем elapsedMs["));
         QVERIFY(env.health->errors.isEmpty());
@@ -355,7 +355,7 @@ private slots:
         QVERIFY2(!result.failed(), qPrintable(result.errorText()));
         // A renewal on the way, so the refresh path is scanned as well.
         env.backend.expireTokens();
-        QVERIFY(!awaitResult(env.terminals().sendSubscribe(false, true)).failed());
+        QVERIFY(!awaitResult(env.terminals().sendSubscribe({.showDefaultErrors = false})).failed());
         QCOMPARE(env.backend.tokensIssued, 2);
         QVERIFY(service<ServiceAppContext>().payload().has_value());
 

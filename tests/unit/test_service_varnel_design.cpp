@@ -5,7 +5,7 @@
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
 #include "support/tools/tools_event_bus.h"
-#include "support/utils/dart_text.h"
+#include "support/utils/log_value_text.h"
 
 Q_DECLARE_METATYPE(Json)
 

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "support/tools/tools_mapper.h"
-#include "support/utils/dart_text.h"
+#include "support/utils/log_value_text.h"
 
 Q_DECLARE_METATYPE(std::optional<bool>)
 Q_DECLARE_METATYPE(std::optional<double>)

@@ -3,7 +3,7 @@
 #include "app/services/error_reporter.h"
 #include "support/di/service_registry.h"
 #include "support/libs/rest/any_error.h"
-#include "support/utils/dart_text.h"
+#include "support/utils/log_value_text.h"
 #include "support/utils/json_secrets.h"
 
 namespace {

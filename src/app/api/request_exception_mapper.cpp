@@ -1,7 +1,7 @@
 #include "app/api/request_exception_mapper.h"
 
 #include "app/api/request_texts.h"
-#include "support/utils/dart_text.h"
+#include "support/utils/log_value_text.h"
 
 namespace {
 // A text body is read as JSON when it is JSON; otherwise it stays text.

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "support/libs/logger/logger.h"
-#include "support/utils/dart_text.h"
+#include "support/utils/log_value_text.h"
 
 ServiceDisplayScale::ServiceDisplayScale() : _designSizes{QSizeF(1024, 768), QSizeF(768, 768)}, _defaultSize(_designSizes.front()) {}
 

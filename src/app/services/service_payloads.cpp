@@ -4,7 +4,7 @@
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/tools/tools_storage.h"
-#include "support/utils/dart_text.h"
+#include "support/utils/log_value_text.h"
 
 void ServicePayloads::init()
 {

@@ -18,6 +18,7 @@
 #include "support/libs/rest/any_error.h"
 #include "support/libs/stack_trace.h"
 #include "support/utils/date_time_text.h"
+#include "support/utils/log_value_text.h"
 #include "support/utils/exception_text.h"
 #include "support/utils/identity_hash.h"
 #include "support/utils/json_secrets.h"
@@ -40,8 +41,6 @@ QString clientHash()
 }
 
 QString channelHash() { return hashText(AmqpService::channel.get()); }
-
-QString orNull(const std::optional<QString> &text) { return text ? *text : QStringLiteral("null"); }
 
 ServiceConnectionHealth &health() { return service<ServiceConnectionHealth>(); }
 
@@ -430,7 +429,8 @@ QCoro::Task<> ServiceRabbit::_resyncContextAfterReconnect()
     isContextResyncRunning = true;
     logI(QStringLiteral("Rabbit reconnect: запрос актуального app context (subscribe)"));
     try {
-        auto subscribing = service<ServiceTerminals>().sendSubscribe(false, true, ServiceTerminals::sourceRabbitReconnect);
+        auto subscribing = service<ServiceTerminals>().sendSubscribe(
+            {.showDefaultErrors = false, .source = ServiceTerminals::sourceRabbitReconnect});
         co_await std::move(subscribing);
     } catch (...) {
         if (self)
@@ -528,9 +528,9 @@ void ServiceRabbit::onMessage(const AmqpMessage &message)
             = context.orderOpened ? std::optional<QString>(boolText(*context.orderOpened)) : std::nullopt;
         logI(QStringLiteral("Применяем app context createdAt[%1] currentIikoScreen[%2] orderOpened[%3] orderId[%4] "
                             "orderNumber[%5]")
-                 .arg(dateTimeText(created), orNull(context.currentIikoScreen), orNull(orderOpened),
+                 .arg(dateTimeText(created), textOrNull(context.currentIikoScreen), textOrNull(orderOpened),
                       context.order ? context.order->id : QStringLiteral("null"),
-                      context.order ? orNull(context.order->number) : QStringLiteral("null")));
+                      context.order ? textOrNull(context.order->number) : QStringLiteral("null")));
         service<ServiceAppContext>().setContext(context);
         health().markContextUpdated(created);
     } catch (...) {

@@ -21,7 +21,7 @@
 #include "support/libs/logger/logger.h"
 #include "app/services/stored_record.h"
 #include "support/tools/tools_storage.h"
-#include "support/utils/dart_text.h"
+#include "support/utils/log_value_text.h"
 #include "support/utils/json_secrets.h"
 #include "support/wrappers/wrapper_package_info.h"
 
@@ -137,9 +137,11 @@ void ServiceTerminals::onDispose()
 
 // ---- subscribe ----
 
-QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool isShowDefaultErrors, bool restartTimerOnSuccess, QString source,
-                                                                         bool withProgressDialog)
+QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe() { return sendSubscribe(SubscribeOptions{}); }
+
+QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(SubscribeOptions options)
 {
+    const QString &source = options.source;
     QPointer<ServiceTerminals> self(this);
     const QString deviceName = co_await service<ServiceDevice>().getDeviceName();
     if (!self)
@@ -161,8 +163,8 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool is
     task.payload.deviceName = deviceName;
     task.payload.componentKey = registry().get<Config>()->componentKey();
     auto request = Request<TaskResponse>::create(
-        service<TerminalsRestClient>().sendTask(connection.componentName, task, true, connection.terminalId), true, isShowDefaultErrors);
-    if (withProgressDialog)
+        service<TerminalsRestClient>().sendTask(connection.componentName, task, true, connection.terminalId), true, options.showDefaultErrors);
+    if (options.withProgressDialog)
         request->withProgressDialog();
     const auto details = co_await request->send();
     if (!self)
@@ -201,7 +203,7 @@ QCoro::Task<std::optional<TaskResponse>> ServiceTerminals::sendSubscribe(bool is
     _subscriptionErrorSince.reset();
     health().markSubscribeSuccess(source);
     updateSubscribedAt();
-    if (restartTimerOnSuccess)
+    if (options.restartTimerOnSuccess)
         startSubscriptionTimer();
     if (hasResult)
         applyContext(*answer.result, source);
@@ -260,7 +262,7 @@ QCoro::Task<> ServiceTerminals::_onSubscriptionTimerFire()
             startSubscriptionTimer();
             co_return;
         }
-        co_await sendSubscribe(false, false, sourceTimer, false);
+        co_await sendSubscribe({.showDefaultErrors = false, .restartTimerOnSuccess = false, .source = sourceTimer});
         if (!self)
             co_return;
         startSubscriptionTimer();

@@ -28,6 +28,14 @@ public:
     static inline const QString sourceRabbitReconnect = QStringLiteral("rabbit_reconnect");
     static inline const QString sourceTimerCallback = QStringLiteral("исключение_колбэка_таймера");
 
+    // How a subscribe is made.
+    struct SubscribeOptions {
+        bool showDefaultErrors = true; // the request runner's alerts on a failure
+        bool restartTimerOnSuccess = true; // the subscription timer starts again from a success
+        QString source = sourceManual;
+        bool withProgressDialog = false;
+    };
+
     static constexpr long long defaultSessionTimeoutMinutes = 240;
     static constexpr double subscribeThreshold = 0.75;
     static constexpr std::chrono::minutes errorStreakLimit{60};
@@ -49,8 +57,8 @@ public:
 
     // None when no pairing payload is stored; fails with the request's failure,
     // FailedSubscribeError, or RequestCancelledError when the user cancelled.
-    QCoro::Task<std::optional<TaskResponse>> sendSubscribe(bool isShowDefaultErrors = true, bool restartTimerOnSuccess = true,
-                                                           QString source = sourceManual, bool withProgressDialog = false);
+    QCoro::Task<std::optional<TaskResponse>> sendSubscribe(SubscribeOptions options);
+    QCoro::Task<std::optional<TaskResponse>> sendSubscribe(); // with the default options
     void startSubscriptionTimer();
     QCoro::Task<> _onSubscriptionTimerFire();
     QCoro::Task<> _handleSubscriptionTimerError(AnyError error);

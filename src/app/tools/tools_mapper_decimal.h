@@ -1,6 +1,7 @@
 #pragma once
 // Money texts and rounding for exact decimals: digit groups of three separated
-// by a blank, a point before the decimals, decimals only when not zero.
+// by a blank, a point before the decimals, decimals only when not zero. The
+// money texts of real numbers (points) are the same forms in ToolsMapper.
 #include <QString>
 #include <optional>
 

@@ -7,7 +7,7 @@
 #include "branding/tools/config_log_mask.h"
 #include "support/libs/logger/logger.h"
 #include "support/tools/tools_event_bus.h"
-#include "support/utils/dart_text.h"
+#include "support/utils/log_value_text.h"
 
 namespace {
 const char *const sectionKeys[] = {"design_config_basic", "design_config_classic", "design_config_modern"};

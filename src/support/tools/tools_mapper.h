@@ -13,7 +13,8 @@ public:
     // Numbers as they are; anything else through its text with every blank removed; none when it does not parse.
     static std::optional<double> asDoubleNullable(const nlohmann::ordered_json &value);
 
-    // Money texts of real numbers (points), the same forms as for exact decimals:
+    // Money texts of real numbers (points), the same forms as the money texts of
+    // exact decimals (prices, totals) in ToolsMapperDecimal, app/tools/tools_mapper_decimal.h:
     // the shortest text of the number cut toward zero to two decimals
     // ("100.1" -> "100.10", "12.349" -> "12.34"), groups of three with a blank.
     static QString twoAfterDot(double value);

@@ -118,7 +118,7 @@ QCoro::Task<> DialogConnectModel::onResponsePayload(RootPayload rootPayload)
         co_return;
     runDetached(
         []() -> QCoro::Task<> {
-            co_await service<ServiceTerminals>().sendSubscribe(true, true, ServiceTerminals::sourceManual, true);
+            co_await service<ServiceTerminals>().sendSubscribe({.withProgressDialog = true});
         }(),
         QStringLiteral("DialogConnect.sendSubscribe"));
     service<ToolsNavigator>().clearBackStack();

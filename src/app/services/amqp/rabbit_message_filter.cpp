@@ -1,8 +1,8 @@
 #include "app/services/amqp/rabbit_message_filter.h"
 
-namespace {
+#include "support/utils/log_value_text.h"
 
-QString orNull(const std::optional<QString> &text) { return text ? *text : QStringLiteral("null"); }
+namespace {
 
 RabbitVerdict ignored(QString reason, LogLevel level, QString text)
 {
@@ -38,7 +38,7 @@ RabbitVerdict RabbitMessageFilter::judge(const RabbitMessage &message, const Rab
         return ignored(QStringLiteral("несовпадение_payload_terminal"), LogLevel::info,
                        QStringLiteral("Игнор сообщения от другого терминала. messageTerminalId[%1] contextTerminalId[%2] "
                                       "payloadTerminalId[%3]")
-                           .arg(message.terminalId(), orNull(context.terminalId), orNull(input.pairedTerminalId)));
+                           .arg(message.terminalId(), textOrNull(context.terminalId), textOrNull(input.pairedTerminalId)));
 
     RabbitVerdict verdict;
     std::optional<PreciseDateTime> prev = input.previousCreatedAt;
@@ -73,7 +73,7 @@ RabbitVerdict RabbitMessageFilter::judge(const RabbitMessage &message, const Rab
     }
     if (!created)
         verdict.lines.push_back({LogLevel::info, QStringLiteral("Применяем контекст без createdAt prevCreatedAt[%1] contextTerminalId[%2]")
-                                                     .arg(dateTimeText(prev), orNull(context.terminalId))});
+                                                     .arg(dateTimeText(prev), textOrNull(context.terminalId))});
     verdict.action = RabbitVerdict::Action::applyContext;
     return verdict;
 }

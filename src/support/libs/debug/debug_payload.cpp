@@ -1,6 +1,6 @@
 #include "support/libs/debug/debug_payload.h"
 
-#include "support/utils/dart_text.h"
+#include "support/utils/log_value_text.h"
 
 DebugValuePtr DebugValue::simple(QString name, QString value)
 {

@@ -4,7 +4,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "support/libs/logger/logger.h"
-#include "support/utils/dart_text.h"
+#include "support/utils/log_value_text.h"
 #include "support/utils/json_secrets.h"
 
 QString &SlowRequests::url()

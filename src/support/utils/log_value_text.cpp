@@ -1,4 +1,4 @@
-#include "support/utils/dart_text.h"
+#include "support/utils/log_value_text.h"
 
 #include <QLocale>
 #include <QStringList>
