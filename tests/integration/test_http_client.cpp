@@ -5,10 +5,10 @@
 #include "app/api/auth_rest_client.h"
 #include "app/api/payloads_rest_client.h"
 #include "app/api/terminals_rest_client.h"
-#include "support/awaited.h"
 #include "support/backend_test_env.h"
 #include "support/fake_http_server.h"
 #include "support/libs/rest/compact_log_interceptor.h"
+#include "support/task_wait.h"
 
 namespace {
 // A client with only the compact log, against a scripted server.

@@ -7,8 +7,8 @@
 #include "app/services/service_device.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
-#include "support/awaited.h"
 #include "support/backend_test_env.h"
+#include "support/task_wait.h"
 #include "support/tools/tools_progress_indicator.h"
 #include "support/tools/tools_storage.h"
 
