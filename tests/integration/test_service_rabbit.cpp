@@ -17,15 +17,11 @@
 class TestServiceRabbit : public QObject {
     Q_OBJECT
 
-    MainLoopWatchdog *_watchdog = nullptr;
+    MainLoopStallCheck _stalls;
 
 private slots:
-    void init() { _watchdog = new MainLoopWatchdog(5); }
-    void cleanup()
-    {
-        QVERIFY2(_watchdog->longestStallMs() < 500, qPrintable(QString::number(_watchdog->longestStallMs())));
-        delete _watchdog;
-    }
+    void init() { _stalls.start(); }
+    void cleanup() { _stalls.verify(); }
 
     void contextsAndSettingsArriveThroughTheQueue()
     {
