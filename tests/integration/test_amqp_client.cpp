@@ -109,7 +109,6 @@ private slots:
         waitTask(client->close());
         QVERIFY(waitUntil([&] { return rec.ends == 1; }, 2000));
         QVERIFY(rec.errors.isEmpty());
-        publisher.deleteQueue(queue);
     }
 
     void missingQueueOnPassiveDeclareClosesOnlyTheChannel()
@@ -136,7 +135,6 @@ private slots:
         auto q = waitTask(again->queue(queue, true, true, false, true));
         QCOMPARE(q->name(), queue);
         waitTask(client->close());
-        publisher.deleteQueue(queue);
     }
 
     void unreachableBrokerFailsAfterEverySocketAttempt()
@@ -260,7 +258,6 @@ private slots:
         QVERIFY(waitUntil([&] { return rec.messages.size() == 5; }, 3000));
         QCOMPARE(rec.messages, (QStringList{"0", "1", "2", "3", "4"}));
         waitTask(client->close());
-        publisher.deleteQueue(queue);
     }
 };
 

@@ -69,7 +69,6 @@ private slots:
                  QStringLiteral("несовпадение_terminal_или_component:1,старое_сообщение:1,createdAt_из_будущего:1"));
         QCOMPARE(health.rabbitMessages, 10);
         QCOMPARE(env.resyncSubscribes(), 0);
-        pos.deleteQueue(env.queueName());
     }
 
     void aSecondStartWaitsForTheFirst()
@@ -101,7 +100,6 @@ private slots:
         QCOMPARE(env.logLines().filter(QStringLiteral("Rabbit startListen запрошен")).size(), 1);
         QVERIFY(env.logContains(QStringLiteral("Rabbit startListen: ожидаем завершение предыдущего")));
         QCOMPARE(env.rabbit().rabbitMqConfig->host, broker.host);
-        pos.deleteQueue(env.queueName());
     }
 
     void missingQueueAtStartIsWaitedFor()
@@ -137,7 +135,6 @@ private slots:
                                       firstWith(QStringLiteral("Ошибка потока Rabbit consumer"), firstListen));
             QVERIFY2(lost > firstListen && lost < resync, "a resync without a connection lost after the first set-up");
         }
-        pos.deleteQueue(env.queueName());
     }
 
     void deletedQueueIsWaitedForAndTheContextResynchronised()
@@ -160,7 +157,6 @@ private slots:
         spinFor(1000);
         QCOMPARE(env.resyncSubscribes(), 1);
         QCOMPARE(env.backend.requestsTo(QStringLiteral("/tasks")).size(), 1);
-        pos.deleteQueue(env.queueName());
     }
 };
 

@@ -105,7 +105,11 @@ ScriptResult brokerScript(const QString &dir, const QStringList &args, int timeo
 
 TestPublisher::TestPublisher(const BrokerEnv &env) : _env(env) {}
 
-TestPublisher::~TestPublisher() = default;
+TestPublisher::~TestPublisher()
+{
+    for (const QString &queue : QStringList(_declared))
+        deleteQueue(queue);
+}
 
 std::shared_ptr<AmqpChannel> TestPublisher::channel()
 {
@@ -131,11 +135,14 @@ bool TestPublisher::declareQueue(const QString &queue)
     const ScriptResult r = brokerScript(_env.dir, {QStringLiteral("declare-queue"), _env.vhost, queue}, 30000);
     if (r.exitCode != 0)
         qWarning("declare-queue failed: %s", qPrintable(r.output));
+    else if (!_declared.contains(queue))
+        _declared << queue;
     return r.exitCode == 0;
 }
 
 bool TestPublisher::deleteQueue(const QString &queue)
 {
+    _declared.removeAll(queue);
     const ScriptResult r = brokerScript(_env.dir, {QStringLiteral("delete-queue"), _env.vhost, queue}, 30000);
     if (r.exitCode != 0)
         qWarning("delete-queue failed: %s", qPrintable(r.output));

@@ -51,7 +51,9 @@ QCoro::Task<ScriptResult> runBrokerScript(QString dir, QStringList args, int tim
 ScriptResult brokerScript(const QString &dir, const QStringList &args, int timeoutMs = 120000);
 
 // The POS side: publishes to a queue through its own client (its own thread,
-// so publishing never blocks the loop under test).
+// so publishing never blocks the loop under test). It is the scope guard of the
+// queues it declares: those still there are deleted when it goes, also when a
+// test failed on the way.
 class TestPublisher {
 public:
     explicit TestPublisher(const BrokerEnv &env);
@@ -68,4 +70,5 @@ private:
     BrokerEnv _env;
     std::shared_ptr<AmqpClient> _client;
     std::shared_ptr<AmqpChannel> _channel;
+    QStringList _declared;
 };
