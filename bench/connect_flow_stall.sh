@@ -11,6 +11,8 @@ build=${1:-$here/build}
 cd "$here"
 started=0
 if [ -z "${DALVI_BROKER_PORT:-}" ]; then
+  # A node of its own: stopping it at the end must not take the tests' node with it.
+  export DALVI_BROKER_DIR="$build/broker-stall"
   scripts/broker start >/dev/null
   started=1
   eval "$(scripts/broker env)"

@@ -7,8 +7,8 @@
 // the status dialog, and orders arrive. Then the service menu: the settings
 // PIN, the status dialog and unlinking.
 //
-// DALVI_MEASURE_STALLS=1 prints the longest main-loop stall of the flow
-// (bench/connect_flow_stall.sh); nothing is asserted about time.
+// DALVI_MEASURE_STALLS=1 prints the longest main-loop stall of the flow, from
+// its first picture on (bench/connect_flow_stall.sh); nothing is asserted about time.
 #include <QElapsedTimer>
 #include <QQuickItem>
 #include <QtQml/QQmlExtensionPlugin>
@@ -137,8 +137,6 @@ private slots:
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
         QString error;
         QVERIFY2(_stack.start(false, {QStringLiteral("--token-ttl"), QStringLiteral("3600")}, &error), qPrintable(error));
-        if (qEnvironmentVariableIsSet("DALVI_MEASURE_STALLS"))
-            _probe = std::make_unique<StallProbe>();
         _registry = std::make_unique<ScopedRegistry>();
         _shell = std::make_unique<AppShell>();
         _shell->setWindowed(true);
@@ -147,6 +145,11 @@ private slots:
         QVERIFY(window());
         window()->resize(1920, 1080);
         QVERIFY(QTest::qWaitForWindowExposed(window()));
+        // The flow starts at the first picture; the start-up before it has figures of its own.
+        QSignalSpy swapped(window(), &QQuickWindow::frameSwapped);
+        swapped.wait(5000);
+        if (qEnvironmentVariableIsSet("DALVI_MEASURE_STALLS"))
+            _probe = std::make_unique<StallProbe>();
     }
     void cleanupTestCase()
     {

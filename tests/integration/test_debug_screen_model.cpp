@@ -121,6 +121,7 @@ private slots:
         QCOMPARE(service<ToolsStorage>().getString(ServiceVarnelDebug::keyDebugSecret), typedSecret);
         QVERIFY(!service<ToolsProgressIndicator>().overlayShown() || !service<ToolsProgressIndicator>().pending().size());
         // The secret is sealed at rest and never logged.
+        service<ToolsStorage>().flush();
         const QSettings stored(service<ToolsStorage>().filePath(), QSettings::IniFormat);
         QVERIFY(stored.contains(ServiceVarnelDebug::keyDebugSecret));
         QVERIFY(!stored.value(ServiceVarnelDebug::keyDebugSecret).toString().contains("typed-secret-77"));

@@ -1,8 +1,10 @@
-// The filters of message intake, in their order, driven through onMessage.
+// The filters of message intake in their order, and the consumer that carries out their verdict.
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QtTest>
 
+#include "app/models/rabbit/rabbit_message.h"
+#include "app/services/amqp/rabbit_message_filter.h"
 #include "app/services/event_app_context_changed.h"
 #include "app/services/service_app_context.h"
 #include "app/services/service_connection_health.h"
@@ -17,6 +19,7 @@ namespace {
 
 const QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(12, 0, 0, 0), Qt::LocalTime);
 constexpr qint64 none = std::numeric_limits<qint64>::min();
+const QString displayId = QStringLiteral("display-self");
 
 std::optional<PreciseDateTime> at(qint64 offsetMs)
 {
@@ -45,68 +48,68 @@ AmqpMessage delivery(const QByteArray &body)
 class TestRabbitFilters : public QObject {
     Q_OBJECT
 private slots:
+    // The filter alone: each check in its order, with the reason and the line it gives.
     void contextMessages_data()
     {
-        QTest::addColumn<QString>("addressee"); // "{self}" is the display's terminal id
+        QTest::addColumn<QString>("addressee");
         QTest::addColumn<QString>("componentKey");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("taskMethod");
         QTest::addColumn<QString>("contextTerminal");
-        QTest::addColumn<qint64>("prevMs"); // stored last creation time, relative to now
+        QTest::addColumn<qint64>("prevMs"); // the last accepted creation time, relative to now
         QTest::addColumn<qint64>("createdMs"); // the message's creation time, relative to now
         QTest::addColumn<QString>("reason"); // "" when applied
-        QTest::addColumn<QString>("logged");
-        QTest::addColumn<qint64>("lastAfterMs");
+        QTest::addColumn<QString>("logged"); // "" when the checks have nothing to say
+        QTest::addColumn<bool>("forgetsPrevious");
 
-        const QString self = QStringLiteral("{self}"), key = QStringLiteral("dalvi-app"), task = QStringLiteral("create_task"),
+        const QString self = displayId, key = QStringLiteral("dalvi-app"), task = QStringLiteral("create_task"),
                       dv = QStringLiteral("dv_update_context"), pos = RabbitTestEnv::posTerminalId;
-        QTest::newRow("applied") << self << key << task << dv << pos << none << qint64(0) << ""
-                                 << "Применяем app context createdAt[2024-05-01 12:00:00.000] currentIikoScreen[OrderEditScreen] "
-                                    "orderOpened[true] orderId[order-1] orderNumber[42]"
-                                 << qint64(0);
+        QTest::newRow("applied") << self << key << task << dv << pos << none << qint64(0) << "" << "" << false;
         QTest::newRow("foreign terminal") << "display-x" << key << task << dv << pos << none << qint64(0)
                                           << "несовпадение_terminal_или_component"
                                           << "Игнор сообщения: не совпали terminalId или componentKey messageTerminalId[display-x] "
-                                             "expectedTerminalId[{self}] messageComponentKey[dalvi-app] expectedComponentKey[dalvi-app]"
-                                          << none;
+                                             "expectedTerminalId[display-self] messageComponentKey[dalvi-app] expectedComponentKey[dalvi-app]"
+                                          << false;
         QTest::newRow("foreign component") << self << "other-app" << task << dv << pos << none << qint64(0)
-                                           << "несовпадение_terminal_или_component" << "messageComponentKey[other-app]" << none;
-        QTest::newRow("unsupported method") << self << key << "delete_task" << dv << pos << none << qint64(0)
-                                            << "несовпадение_terminal_или_component" << "messageTerminalId[]" << none;
-        QTest::newRow("wrong task method") << self << key << task << "dv_other" << pos << none << qint64(0)
-                                           << "неподдерживаемый_метод"
-                                           << "Игнор rabbit-сообщения с неподдерживаемым методом method[create_task]" << none;
+                                           << "несовпадение_terminal_или_component" << "messageComponentKey[other-app]" << false;
+        // An envelope of another method keeps its data raw: no addressee can be read from it.
+        QTest::newRow("unknown envelope method has no addressee") << self << key << "delete_task" << dv << pos << none << qint64(0)
+                                                                  << "несовпадение_terminal_или_component" << "messageTerminalId[]" << false;
+        QTest::newRow("unsupported task method") << self << key << task << "dv_other" << pos << none << qint64(0)
+                                                 << "неподдерживаемый_метод"
+                                                 << "Игнор rabbit-сообщения с неподдерживаемым методом method[create_task]" << false;
         QTest::newRow("other paired terminal") << self << key << task << dv << "pos-other" << none << qint64(0)
                                                << "несовпадение_payload_terminal"
-                                               << "Игнор сообщения от другого терминала. messageTerminalId[{self}] "
+                                               << "Игнор сообщения от другого терминала. messageTerminalId[display-self] "
                                                   "contextTerminalId[pos-other] payloadTerminalId[pos-terminal-1]"
-                                               << none;
+                                               << false;
         QTest::newRow("301 s in the future") << self << key << task << dv << pos << none << qint64(301000)
                                              << "createdAt_из_будущего"
                                              << "Игнор сообщения с подозрительным createdAt из будущего "
                                                 "newCreatedAt[2024-05-01 12:05:01.000] now[2024-05-01 12:00:00.000]"
-                                             << none;
-        QTest::newRow("300 s in the future") << self << key << task << dv << pos << none << qint64(300000) << ""
-                                             << "Применяем app context createdAt[2024-05-01 12:05:00.000]" << qint64(300000);
+                                             << false;
+        QTest::newRow("300 s in the future") << self << key << task << dv << pos << none << qint64(300000) << "" << "" << false;
         QTest::newRow("10 s older") << self << key << task << dv << pos << qint64(0) << qint64(-10000) << ""
                                     << "Принимаем слегка несортированное сообщение prevCreatedAt[2024-05-01 12:00:00.000] "
                                        "newCreatedAt[2024-05-01 11:59:50.000] deltaMs[10000]"
-                                    << qint64(-10000);
+                                    << false;
         QTest::newRow("10.001 s older") << self << key << task << dv << pos << qint64(0) << qint64(-10001)
                                         << "старое_сообщение"
                                         << "Игнор старого сообщения. prevCreatedAt[2024-05-01 12:00:00.000] "
                                            "newCreatedAt[2024-05-01 11:59:49.999] deltaMs[10001]"
-                                        << qint64(0);
-        QTest::newRow("newer") << self << key << task << dv << pos << qint64(-60000) << qint64(0) << ""
-                               << "Применяем app context" << qint64(0);
+                                        << false;
+        QTest::newRow("newer") << self << key << task << dv << pos << qint64(-60000) << qint64(0) << "" << "" << false;
         QTest::newRow("stored time from the future") << self << key << task << dv << pos << qint64(400000) << qint64(-60000) << ""
                                                      << "Сброс некорректного prevCreatedAt из будущего "
                                                         "prevCreatedAt[2024-05-01 12:06:40.000] now[2024-05-01 12:00:00.000]"
-                                                     << qint64(-60000);
+                                                     << true;
+        QTest::newRow("stored time from the future, message too") << self << key << task << dv << pos << qint64(400000)
+                                                                   << qint64(400000) << "createdAt_из_будущего"
+                                                                   << "Сброс некорректного prevCreatedAt из будущего" << true;
         QTest::newRow("no creation time") << self << key << task << dv << pos << qint64(-5000) << none << ""
                                           << "Применяем контекст без createdAt prevCreatedAt[2024-05-01 11:59:55.000] "
                                              "contextTerminalId[pos-terminal-1]"
-                                          << none;
+                                          << false;
     }
     void contextMessages()
     {
@@ -119,40 +122,67 @@ private slots:
         QFETCH(qint64, createdMs);
         QFETCH(QString, reason);
         QFETCH(QString, logged);
-        QFETCH(qint64, lastAfterMs);
+        QFETCH(bool, forgetsPrevious);
 
+        const QByteArray body = RabbitTestEnv::contextMessage(addressee, QStringLiteral("order-1"), at(createdMs), contextTerminal,
+                                                              componentKey, taskMethod, method);
+        const RabbitMessage message = RabbitMessage::fromJson(Json::parse(body.toStdString()));
+        RabbitFilterInput input;
+        input.displayTerminalId = displayId;
+        input.componentKey = QStringLiteral("dalvi-app");
+        input.pairedTerminalId = RabbitTestEnv::posTerminalId;
+        input.previousCreatedAt = at(prevMs);
+        input.now = now;
+
+        const RabbitVerdict verdict = RabbitMessageFilter::judge(message, input);
+
+        QCOMPARE(verdict.applies(), reason.isEmpty());
+        QCOMPARE(verdict.ignoredReason, reason);
+        QStringList lines;
+        for (const auto &line : verdict.lines)
+            lines << line.text;
+        if (logged.isEmpty())
+            QCOMPARE(lines, QStringList());
+        else
+            QVERIFY2(lines.join('\n').contains(logged), qPrintable(lines.join('\n')));
+        QCOMPARE(verdict.forgetPrevious, forgetsPrevious);
+    }
+
+    // The consumer logs, counts and applies what the filter decides, and keeps the last accepted creation time.
+    void theConsumerCarriesOutTheVerdict()
+    {
         RabbitTestEnv env;
         auto &rabbit = env.rabbit();
-        rabbit.clock = [] { return now; };
-        rabbit.lastCreatedAt = at(prevMs);
         int announced = 0;
         EventSubscription sub(service<ToolsEventBus>().subscribe<EventAppContextChanged>(
             [&](const EventAppContextChanged &) { ++announced; }));
-        const QString self = env.terminalId();
-        addressee.replace(QStringLiteral("{self}"), self);
-        logged.replace(QStringLiteral("{self}"), self);
-        env.clearLog();
+        const QDateTime t0 = QDateTime::currentDateTime();
+        rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-1"), t0)));
+        QCOMPARE(env.currentOrderId(), QStringLiteral("order-1"));
+        QCOMPARE(announced, 1);
+        QCOMPARE(rabbit.lastCreatedAt, std::optional<PreciseDateTime>(t0));
+        QVERIFY2(env.logContains(QStringLiteral("Применяем app context createdAt[%1] currentIikoScreen[OrderEditScreen] "
+                                                "orderOpened[true] orderId[order-1] orderNumber[42]")
+                                     .arg(dateTimeText(PreciseDateTime(t0)))),
+                 qPrintable(env.logText()));
 
-        rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(addressee, QStringLiteral("order-1"), at(createdMs),
-                                                                contextTerminal, componentKey, taskMethod, method)));
+        // Too old: ignored, counted with its reason, the last time kept.
+        rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-2"), t0.addSecs(-11))));
+        QCOMPARE(env.currentOrderId(), QStringLiteral("order-1"));
+        QCOMPARE(announced, 1);
+        QCOMPARE(rabbit.lastCreatedAt, std::optional<PreciseDateTime>(t0));
+        QVERIFY(env.logContains(QStringLiteral("Игнор старого сообщения.")));
+
+        // A stored time from the future is forgotten even when the message is ignored too.
+        rabbit.lastCreatedAt = PreciseDateTime(t0.addSecs(3600));
+        rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-3"), t0.addSecs(3600))));
+        QCOMPARE(rabbit.lastCreatedAt, std::optional<PreciseDateTime>());
+        QCOMPARE(env.currentOrderId(), QStringLiteral("order-1"));
 
         auto &health = env.healthMonitor();
-        QCOMPARE(health.rabbitMessages, 1);
-        QVERIFY2(env.logContains(logged), qPrintable(env.logText()));
-        QVERIFY(env.logContains(QStringLiteral("Received {\"method\"")));
-        QCOMPARE(health.rabbitDecodeErrors, 0);
-        if (reason.isEmpty()) {
-            QCOMPARE(env.currentOrderId(), QStringLiteral("order-1"));
-            QCOMPARE(announced, 1);
-            QCOMPARE(health.contextUpdates, 1);
-            QVERIFY(health.ignoredByReason.isEmpty());
-        } else {
-            QCOMPARE(env.currentOrderId(), QString());
-            QCOMPARE(announced, 0);
-            QCOMPARE(health.contextUpdates, 0);
-            QCOMPARE(health.ignoredByReason.text(), reason + QStringLiteral(":1"));
-        }
-        QCOMPARE(rabbit.lastCreatedAt, at(lastAfterMs));
+        QCOMPARE(health.rabbitMessages, 3);
+        QCOMPARE(health.contextUpdates, 1);
+        QCOMPARE(health.ignoredByReason.text(), QStringLiteral("старое_сообщение:1,createdAt_из_будущего:1"));
     }
 
     // Creation times are kept to the microsecond: in the filter, the log lines and the health monitor's line.

@@ -45,6 +45,29 @@ private slots:
         QCOMPARE(reopened.getString("ServiceTerminals.keyStorage"), QStringLiteral("{\"pin\":\"4321\"}"));
     }
 
+    // Writes land on their own thread: a burst, then closing the store, loses none and keeps their order.
+    void aBurstOfWritesIsKeptInOrderWhenTheStoreCloses()
+    {
+        TestEnv env(false);
+        {
+            ToolsStorage s(env.folder());
+            QCoro::waitFor(s.init());
+            for (int i = 0; i < 200; ++i) {
+                s.putString(QStringLiteral("A.item%1").arg(i), QString::number(i));
+                s.putString("A.last", QString::number(i));
+                QCOMPARE(s.getString("A.last"), QString::number(i)); // read back at once, before the file has it
+            }
+            s.remove("A.item7");
+            s.putBool("A.flag", true);
+        }
+        ToolsStorage reopened(env.folder());
+        QCoro::waitFor(reopened.init());
+        QCOMPARE(reopened.getString("A.last"), QStringLiteral("199"));
+        QCOMPARE(reopened.getString("A.item150"), QStringLiteral("150"));
+        QCOMPARE(reopened.getStringNullable("A.item7"), std::optional<QString>());
+        QCOMPARE(reopened.getBool("A.flag"), true);
+    }
+
     void secretsAreSealedAndMasked_data()
     {
         QTest::addColumn<QString>("key");
@@ -59,6 +82,8 @@ private slots:
         const QString secret = QStringLiteral("very-secret-token-0123456789");
         s.putString(key, secret);
         QCOMPARE(s.getString(key), secret);
+        s.flush();
+        QVERIFY(fileBytes(s.filePath()).contains(key.toUtf8()));
         QVERIFY(!fileBytes(s.filePath()).contains(secret.toUtf8()));
         QVERIFY(!env.logText().contains(secret));
         QVERIFY(env.logContains(QStringLiteral("putString[%1][%2]").arg(key, ToolsStorage::mask)));
@@ -72,6 +97,7 @@ private slots:
         s.putString("ServiceAuth.keyStorageAuthData", "token-value");
         s.putString("A.other", "unrelated");
         const QString path = s.filePath();
+        s.flush(); // the test edits the file itself
         {
             QSettings raw(path, QSettings::IniFormat);
             QString sealed = raw.value("ServiceAuth.keyStorageAuthData").toString();

@@ -61,35 +61,44 @@ private:
         Json info;
     };
 
+    // Requests (posim_backend.cpp): every answer is logged, faults may hold or drop it.
     void handle(const PosimRequest &request, PosimRespond respond);
     QString endpointOf(const PosimRequest &request) const;
     void dispatch(const QString &endpoint, const PosimRequest &request, const PosimRespond &respond);
     void route(const QString &endpoint, const PosimRequest &request, const PosimRespond &respond);
-
-    void onToken(const PosimRequest &request, const PosimRespond &respond);
-    bool authorize(const QString &endpoint, const PosimRequest &request, const PosimRespond &respond);
-    void onPayload(const PosimRequest &request, const PosimRespond &respond);
-    void onConnect(const PosimRequest &request, const PosimRespond &respond);
-    void onTasks(const PosimRequest &request, const PosimRespond &respond);
-    void onLogPush(const PosimRequest &request, const PosimRespond &respond);
-    void onErrorReport(const PosimRequest &request, const PosimRespond &respond);
     void onPicture(const PosimRequest &request, const PosimRespond &respond);
-    void onControl(const PosimRequest &request, const PosimRespond &respond);
-    Json applyFaults(const Json &body);
-
-    // Publishing. `createdAt` none: the message carries no "created_at".
-    Json publishContext(const Json &context, std::optional<QDateTime> createdAt, const QString &source);
-    Json publishConfig(const Json &data, const QString &source);
-    void post(const Display &display, const QByteArray &body, Json info);
-    void startBurst(int count, int intervalMs);
-
-    void issueCode();
-    Json payloadJson() const;
-    Json state() const;
     void writeReadyFile() const;
     void appendLine(QFile &file, const QByteArray &line);
     void say(const QString &line) const;
     QString baseUrl() const;
+
+    // Authentication and pairing codes (posim_auth.cpp).
+    void onToken(const PosimRequest &request, const PosimRespond &respond);
+    bool authorize(const QString &endpoint, const PosimRequest &request, const PosimRespond &respond);
+    void onPayload(const PosimRequest &request, const PosimRespond &respond);
+    void issueCode();
+    Json payloadJson() const;
+
+    // Terminals and tasks (posim_terminals.cpp).
+    void onConnect(const PosimRequest &request, const PosimRespond &respond);
+    void onTasks(const PosimRequest &request, const PosimRespond &respond);
+
+    // Log and error-report intake (posim_intake.cpp).
+    void onLogPush(const PosimRequest &request, const PosimRespond &respond);
+    void onErrorReport(const PosimRequest &request, const PosimRespond &respond);
+
+    // Control and faults (posim_control.cpp).
+    void onControl(const PosimRequest &request, const PosimRespond &respond);
+    Json applyFaults(const Json &body);
+    Json state() const;
+
+    // Publishing (posim_publishing.cpp). `createdAt` none: the message carries no "created_at".
+    void startPublisher();
+    Json publishContext(const Json &context, std::optional<QDateTime> createdAt, const QString &source);
+    Json publishConfig(const Json &data, const QString &source);
+    void post(const Display &display, const QByteArray &body, Json info);
+    void startBurst(int count, int intervalMs);
+    void onBurstTick();
 
     PosimSettings _settings;
     Json _scenario;

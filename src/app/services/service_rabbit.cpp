@@ -6,6 +6,7 @@
 #include "app/config/config.h"
 #include "app/models/rabbit/rabbit_message.h"
 #include "app/services/amqp/amqp_service.h"
+#include "app/services/amqp/rabbit_message_filter.h"
 #include "app/services/error_reporter.h"
 #include "app/services/service_app_context.h"
 #include "app/services/service_connection_health.h"
@@ -498,75 +499,30 @@ void ServiceRabbit::onMessage(const AmqpMessage &message)
         const Json &json = *parsed;
         const RabbitMessage rabbit = RabbitMessage::fromJson(json);
 
-        const QString displayTerminalId = service<ServiceTerminals>().terminalId();
-        const QString componentKey = _componentKey();
-        if (rabbit.terminalId() != displayTerminalId || rabbit.componentKey() != componentKey) {
-            logT(QStringLiteral("Игнор сообщения: не совпали terminalId или componentKey messageTerminalId[%1] "
-                                "expectedTerminalId[%2] messageComponentKey[%3] expectedComponentKey[%4]")
-                     .arg(rabbit.terminalId(), displayTerminalId, rabbit.componentKey(), componentKey));
-            health().markRabbitIgnored(QStringLiteral("несовпадение_terminal_или_component"));
-            return;
-        }
-
-        if (rabbit.isConfigUpdate()) {
+        RabbitFilterInput input;
+        input.displayTerminalId = service<ServiceTerminals>().terminalId();
+        input.componentKey = _componentKey();
+        if (const auto &root = service<ServicePayloads>().rootPayload())
+            input.pairedTerminalId = root->payload.connection.terminalId;
+        input.previousCreatedAt = lastCreatedAt;
+        input.now = clock();
+        const RabbitVerdict verdict = RabbitMessageFilter::judge(rabbit, input);
+        for (const RabbitVerdict::Line &line : verdict.lines)
+            logAt(line.level, line.text, QString(), std::source_location::current());
+        if (verdict.forgetPrevious)
+            lastCreatedAt.reset();
+        if (verdict.action == RabbitVerdict::Action::applySettings) {
             service<ServiceTerminals>().updateConfig(std::get<UpdateConfigData>(rabbit.data).data);
             return;
         }
-
-        if (!rabbit.isDvUpdateContext()) {
-            logT(QStringLiteral("Игнор rabbit-сообщения с неподдерживаемым методом method[%1]").arg(rabbit.method));
-            health().markRabbitIgnored(QStringLiteral("неподдерживаемый_метод"));
+        if (!verdict.applies()) {
+            health().markRabbitIgnored(verdict.ignoredReason);
             return;
         }
 
         const CreateTaskData &task = std::get<CreateTaskData>(rabbit.data);
         const AppContext &context = task.payload;
-        std::optional<QString> payloadTerminalId;
-        if (const auto &root = service<ServicePayloads>().rootPayload())
-            payloadTerminalId = root->payload.connection.terminalId;
-        if (!payloadTerminalId || !context.terminalId || *payloadTerminalId != *context.terminalId) {
-            logI(QStringLiteral("Игнор сообщения от другого терминала. messageTerminalId[%1] contextTerminalId[%2] "
-                                "payloadTerminalId[%3]")
-                     .arg(rabbit.terminalId(), orNull(context.terminalId), orNull(payloadTerminalId)));
-            health().markRabbitIgnored(QStringLiteral("несовпадение_payload_terminal"));
-            return;
-        }
-
-        const QDateTime now = clock();
-        std::optional<PreciseDateTime> prev = lastCreatedAt;
-        const std::optional<PreciseDateTime> created = task.createdAt;
-        if (prev && *prev > now.addSecs(300)) {
-            logE(QStringLiteral("Сброс некорректного prevCreatedAt из будущего prevCreatedAt[%1] now[%2]")
-                     .arg(dateTimeText(*prev), dateTimeText(now)));
-            lastCreatedAt.reset();
-            prev.reset();
-        }
-        if (created && *created > now.addSecs(300)) {
-            logE(QStringLiteral("Игнор сообщения с подозрительным createdAt из будущего newCreatedAt[%1] now[%2]")
-                     .arg(dateTimeText(*created), dateTimeText(now)));
-            health().markRabbitIgnored(QStringLiteral("createdAt_из_будущего"));
-            return;
-        }
-        if (prev && created && *created < *prev) {
-            // Compared to the microsecond: 10.000999 s is more than 10 s.
-            const qint64 deltaUs = created->microsecondsTo(*prev);
-            const qint64 deltaMs = deltaUs / 1000;
-            if (deltaUs > 10'000'000) {
-                logI(QStringLiteral("Игнор старого сообщения. prevCreatedAt[%1] newCreatedAt[%2] deltaMs[%3]")
-                         .arg(dateTimeText(*prev), dateTimeText(*created))
-                         .arg(deltaMs));
-                health().markRabbitIgnored(QStringLiteral("старое_сообщение"));
-                return;
-            }
-            logI(QStringLiteral("Принимаем слегка несортированное сообщение prevCreatedAt[%1] newCreatedAt[%2] deltaMs[%3]")
-                     .arg(dateTimeText(*prev), dateTimeText(*created))
-                     .arg(deltaMs));
-        }
-        if (!created) {
-            logI(QStringLiteral("Применяем контекст без createdAt prevCreatedAt[%1] contextTerminalId[%2]")
-                     .arg(dateTimeText(prev), orNull(context.terminalId)));
-        }
-
+        const std::optional<PreciseDateTime> &created = task.createdAt;
         lastCreatedAt = created;
         const std::optional<QString> orderOpened
             = context.orderOpened ? std::optional<QString>(boolText(*context.orderOpened)) : std::nullopt;

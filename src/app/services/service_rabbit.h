@@ -4,7 +4,8 @@
 // message (addressee, component, method, pairing, creation time) and hands
 // accepted contexts to the context holder and settings to the terminals
 // service. It recovers the consumer with its own timers and, after a
-// reconnection, fetches the current context once through a subscribe.
+// reconnection, fetches the current context once through a subscribe. The
+// filters themselves are RabbitMessageFilter.
 #include <QDateTime>
 #include <QObject>
 #include <QString>

@@ -1,24 +1,23 @@
 #include "app/models/context/app_context.h"
 
 #include "support/libs/json_parse.h"
+#include "support/libs/json_record.h"
 
-using namespace jsondecode;
-
-AppContext AppContext::fromJson(const Json &json, const JsonPath &path)
+// "roundingRule": absent or null reads as down; written by its name.
+static void readSlot(jsonrecord::Defaulted, const Json &obj, const char *key, const JsonPath &path, RoundingRule &out)
 {
-    requireObject(json, path);
-    AppContext c;
-    c.terminalId = textNullable(json, "terminalId", path);
-    c.greetingText = textNullable(json, "greetingText", path);
-    c.greetingLogoImage = textNullable(json, "greetingLogoImage", path);
-    c.roundingRule = roundingRuleFromJson(json, "roundingRule", path);
-    c.greetingPromoImages = textList(json, "greetingPromoImages", path);
-    c.currentIikoScreen = textNullable(json, "currentIikoScreen", path);
-    c.orderOpened = boolNullable(json, "orderOpened", path);
-    if (const Json *v = find(json, "order"))
-        c.order = Order::fromJson(*v, path.key("order"));
-    return c;
+    out = roundingRuleFromJson(obj, key, path);
 }
+
+static Json toJsonValue(RoundingRule rule) { return roundingRuleName(rule).toStdString(); }
+
+#define DALVI_APP_CONTEXT_SLOTS(X)                                                                       \
+    X("terminalId", terminalId, Optional) X("greetingText", greetingText, Optional)                      \
+    X("greetingLogoImage", greetingLogoImage, Optional) X("roundingRule", roundingRule, Defaulted)       \
+    X("greetingPromoImages", greetingPromoImages, Defaulted) X("currentIikoScreen", currentIikoScreen, Optional) \
+    X("orderOpened", orderOpened, Optional) X("order", order, Optional)
+
+DALVI_JSON_RECORD(AppContext, JsonPath, DALVI_APP_CONTEXT_SLOTS)
 
 AppContext AppContext::fromJsonText(std::string_view text)
 {
@@ -29,24 +28,4 @@ AppContext AppContext::fromJsonText(std::string_view text)
         throw JsonDecodeError("", std::string("malformed JSON: ") + e.what());
     }
     return fromJson(json);
-}
-
-Json AppContext::toJson() const
-{
-    Json j = Json::object();
-    if (terminalId)
-        j["terminalId"] = terminalId->toStdString();
-    if (greetingText)
-        j["greetingText"] = greetingText->toStdString();
-    if (greetingLogoImage)
-        j["greetingLogoImage"] = greetingLogoImage->toStdString();
-    j["roundingRule"] = roundingRuleName(roundingRule).toStdString();
-    j["greetingPromoImages"] = textListToJson(greetingPromoImages);
-    if (currentIikoScreen)
-        j["currentIikoScreen"] = currentIikoScreen->toStdString();
-    if (orderOpened)
-        j["orderOpened"] = *orderOpened;
-    if (order)
-        j["order"] = order->toJson();
-    return j;
 }

@@ -1,30 +1,13 @@
 #include "app/models/context/order_item.h"
 
-using namespace jsondecode;
+#include "support/libs/json_record.h"
 
-OrderItem OrderItem::fromJson(const Json &json, const JsonPath &path)
-{
-    requireObject(json, path);
-    OrderItem o;
-    o.itemType = integerOr(json, "itemType", path);
-    if (const Json *v = find(json, "primary"))
-        o.primary = ProductItem::fromJson(*v, path.key("primary"));
-    if (const Json *v = find(json, "secondary"))
-        o.secondary = ProductItem::fromJson(*v, path.key("secondary"));
-    o.modifiers = ModifierItem::listFromJson(json, "modifiers", path);
-    return o;
-}
+// A line without a primary product reads as an empty one; "secondary" is written only when set.
+#define DALVI_ORDER_ITEM_SLOTS(X)                                                                        \
+    X("itemType", itemType, Defaulted) X("primary", primary, Defaulted) X("secondary", secondary, Optional) \
+    X("modifiers", modifiers, Defaulted)
 
-Json OrderItem::toJson() const
-{
-    Json j = Json::object();
-    j["itemType"] = itemType;
-    j["primary"] = primary.toJson();
-    if (secondary)
-        j["secondary"] = secondary->toJson();
-    j["modifiers"] = ModifierItem::listToJson(modifiers);
-    return j;
-}
+DALVI_JSON_RECORD(OrderItem, JsonPath, DALVI_ORDER_ITEM_SLOTS)
 
 Decimal OrderItem::getTotalPrice() const
 {

@@ -2,30 +2,11 @@
 
 #include "app/models/context/decimal_converter.h"
 
-using namespace jsondecode;
+#define DALVI_PRODUCT_ITEM_SLOTS(X)                                                                      \
+    X("name", name, Defaulted) X("quantity", quantity, Defaulted) X("price", price, Defaulted)           \
+    X("cost", cost, Defaulted) X("modifiers", modifiers, Defaulted)
 
-ProductItem ProductItem::fromJson(const Json &json, const JsonPath &path)
-{
-    requireObject(json, path);
-    ProductItem p;
-    p.name = textOr(json, "name", path);
-    p.quantity = DecimalConverter::fromJson(json, "quantity", path);
-    p.price = DecimalConverter::fromJson(json, "price", path);
-    p.cost = DecimalConverter::fromJson(json, "cost", path);
-    p.modifiers = ModifierItem::listFromJson(json, "modifiers", path);
-    return p;
-}
-
-Json ProductItem::toJson() const
-{
-    Json j = Json::object();
-    j["name"] = name.toStdString();
-    j["quantity"] = DecimalConverter::toJson(quantity);
-    j["price"] = DecimalConverter::toJson(price);
-    j["cost"] = DecimalConverter::toJson(cost);
-    j["modifiers"] = ModifierItem::listToJson(modifiers);
-    return j;
-}
+DALVI_JSON_RECORD(ProductItem, JsonPath, DALVI_PRODUCT_ITEM_SLOTS)
 
 bool ProductItem::isEmpty() const
 {

@@ -1,22 +1,7 @@
 #include "app/models/context/promotion.h"
 
-using namespace jsondecode;
+#include "support/libs/json_record.h"
 
-Promotion Promotion::fromJson(const Json &json, const JsonPath &path)
-{
-    requireObject(json, path);
-    Promotion p;
-    p.name = textOr(json, "name", path);
-    p.tags = textList(json, "tags", path);
-    p.imageUrl = textOr(json, "imageUrl", path);
-    return p;
-}
+#define DALVI_PROMOTION_SLOTS(X) X("name", name, Defaulted) X("tags", tags, Defaulted) X("imageUrl", imageUrl, Defaulted)
 
-Json Promotion::toJson() const
-{
-    Json j = Json::object();
-    j["name"] = name.toStdString();
-    j["tags"] = textListToJson(tags);
-    j["imageUrl"] = imageUrl.toStdString();
-    return j;
-}
+DALVI_JSON_RECORD(Promotion, JsonPath, DALVI_PROMOTION_SLOTS)

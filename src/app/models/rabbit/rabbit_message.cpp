@@ -1,67 +1,35 @@
 #include "app/models/rabbit/rabbit_message.h"
 
 #include "support/libs/json_decode.h"
+#include "support/libs/json_record.h"
 #include "support/utils/date_time_text.h"
 
 using namespace jsondecode;
 
-namespace {
-
-QString textOrEmpty(const Json &obj, const char *key, const std::string &path)
+// "created_at": an ISO 8601 text, written back in the same form.
+static void readSlot(jsonrecord::Optional, const Json &obj, const char *key, const std::string &path,
+                     std::optional<PreciseDateTime> &out)
 {
-    return optionalString(obj, key, path).value_or(QString());
-}
-
-} // namespace
-
-CreateTaskData CreateTaskData::fromJson(const Json &json, const std::string &path)
-{
-    requireObject(json, path);
-    CreateTaskData r;
-    r.id = textOrEmpty(json, "id", path);
-    r.terminalId = textOrEmpty(json, "terminal_id", path);
-    r.componentKey = textOrEmpty(json, "component_key", path);
-    auto expiration = json.find("relative_expiration");
-    if (expiration != json.end() && !expiration->is_null())
-        r.relativeExpiration = asInteger(*expiration, join(path, "relative_expiration"));
-    r.method = textOrEmpty(json, "method", path);
-    const std::string payloadPath = join(path, "payload");
-    r.payload = AppContext::fromJson(require(json, "payload", path), JsonPath(payloadPath));
-    if (auto created = optionalString(json, "created_at", path)) {
-        r.createdAt = parseIsoDateTime(*created);
-        if (!r.createdAt)
-            throw JsonDecodeError(join(path, "created_at"), "not an ISO 8601 date-time: " + created->toStdString());
+    if (auto text = optionalString(obj, key, path)) {
+        out = parseIsoDateTime(*text);
+        if (!out)
+            throw JsonDecodeError(join(path, key), "not an ISO 8601 date-time: " + text->toStdString());
     }
-    return r;
 }
 
-Json CreateTaskData::toJson() const
-{
-    Json j{{"id", toStd(id)},
-           {"terminal_id", toStd(terminalId)},
-           {"component_key", toStd(componentKey)},
-           {"relative_expiration", relativeExpiration},
-           {"method", toStd(method)},
-           {"payload", payload.toJson()}};
-    if (createdAt)
-        j["created_at"] = toStd(isoDateTimeText(*createdAt));
-    return j;
-}
+static Json toJsonValue(const PreciseDateTime &value) { return toStd(isoDateTimeText(value)); }
 
-UpdateConfigData UpdateConfigData::fromJson(const Json &json, const std::string &path)
-{
-    requireObject(json, path);
-    UpdateConfigData r;
-    r.terminalId = requireString(json, "terminal_id", path);
-    r.key = requireString(json, "key", path);
-    r.data = TerminalConfigData::fromJson(require(json, "data", path), join(path, "data"));
-    return r;
-}
+// Texts and the expiration read absent or null as empty and 0.
+#define DALVI_CREATE_TASK_DATA_SLOTS(X)                                                                  \
+    X("id", id, Defaulted) X("terminal_id", terminalId, Defaulted) X("component_key", componentKey, Defaulted) \
+    X("relative_expiration", relativeExpiration, Defaulted) X("method", method, Defaulted)               \
+    X("payload", payload, Required) X("created_at", createdAt, Optional)
 
-Json UpdateConfigData::toJson() const
-{
-    return Json{{"terminal_id", toStd(terminalId)}, {"key", toStd(key)}, {"data", data.toJson()}};
-}
+#define DALVI_UPDATE_CONFIG_DATA_SLOTS(X)                                                                \
+    X("terminal_id", terminalId, Required) X("key", key, Required) X("data", data, Required)
+
+DALVI_JSON_RECORD(CreateTaskData, std::string, DALVI_CREATE_TASK_DATA_SLOTS)
+DALVI_JSON_RECORD(UpdateConfigData, std::string, DALVI_UPDATE_CONFIG_DATA_SLOTS)
 
 bool RabbitMessage::isDvUpdateContext() const
 {
@@ -69,23 +37,23 @@ bool RabbitMessage::isDvUpdateContext() const
     return task && task->method == CreateTaskData::methodUpdateContext;
 }
 
-QString RabbitMessage::terminalId() const
+namespace {
+
+// A text of the data, read by its kind: a task's or a settings update's member ("" for other kinds).
+QString byKind(const decltype(RabbitMessage::data) &data, QString CreateTaskData::*ofTask, QString UpdateConfigData::*ofConfig)
 {
     if (const auto *task = std::get_if<CreateTaskData>(&data))
-        return task->terminalId;
+        return task->*ofTask;
     if (const auto *config = std::get_if<UpdateConfigData>(&data))
-        return config->terminalId;
+        return config->*ofConfig;
     return QString();
 }
 
-QString RabbitMessage::componentKey() const
-{
-    if (const auto *task = std::get_if<CreateTaskData>(&data))
-        return task->componentKey;
-    if (const auto *config = std::get_if<UpdateConfigData>(&data))
-        return config->key;
-    return QString();
-}
+} // namespace
+
+QString RabbitMessage::terminalId() const { return byKind(data, &CreateTaskData::terminalId, &UpdateConfigData::terminalId); }
+
+QString RabbitMessage::componentKey() const { return byKind(data, &CreateTaskData::componentKey, &UpdateConfigData::key); }
 
 RabbitMessage RabbitMessage::fromJson(const Json &json)
 {
