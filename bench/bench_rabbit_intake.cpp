@@ -37,6 +37,8 @@
 #include "app/services/service_terminals.h"
 #include "support/di/service_registry.h"
 #include "support/platform/local_time_zone.h"
+#include "support/main_loop.h"
+#include "support/rabbit_test_env.h"
 #include "support/tools/tools_event_bus.h"
 
 using Clock = std::chrono::steady_clock;
@@ -45,12 +47,9 @@ namespace {
 
 const QString posTerminalId = QStringLiteral("bench-pos-terminal");
 
-struct BrokerPlace {
-    QString host = qEnvironmentVariable("DALVI_BROKER_HOST", QStringLiteral("127.0.0.1"));
-    int port = qEnvironmentVariableIntValue("DALVI_BROKER_PORT");
-    QString vhost = qEnvironmentVariable("DALVI_BROKER_VHOST", QStringLiteral("dalvi"));
-    QString user = qEnvironmentVariable("DALVI_BROKER_USER");
-    QString password = qEnvironmentVariable("DALVI_BROKER_PASSWORD");
+// The shared node (as the broker tests find it) and the script that restarts it.
+struct BrokerPlace : BrokerEnv {
+    BrokerPlace() : BrokerEnv(BrokerEnv::shared().value_or(BrokerEnv{})) {}
     QString script = qEnvironmentVariable("DALVI_BROKER_SCRIPT");
 };
 
@@ -165,53 +164,6 @@ int indexOfCurrentContext()
     return id.startsWith(QLatin1String("bench-")) ? id.mid(6).toInt() : -1;
 }
 
-class StallWatch : public QObject {
-public:
-    StallWatch()
-    {
-        _timer.setTimerType(Qt::PreciseTimer);
-        _timer.setInterval(1);
-        connect(&_timer, &QTimer::timeout, this, [this] {
-            const auto now = Clock::now();
-            if (_last != Clock::time_point{}) {
-                const double gap = std::chrono::duration<double, std::milli>(now - _last).count() - 1.0;
-                _longest = std::max(_longest, gap);
-            }
-            _last = now;
-        });
-    }
-    void start()
-    {
-        _longest = 0;
-        _last = {};
-        _timer.start();
-    }
-    double stop()
-    {
-        _timer.stop();
-        return _longest;
-    }
-
-private:
-    QTimer _timer;
-    Clock::time_point _last{};
-    double _longest = 0;
-};
-
-bool spinUntil(const std::function<bool()> &pred, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -221,23 +173,12 @@ double percentile(std::vector<double> values, double p)
     return values[i];
 }
 
-RabbitMQConfig brokerConfig(const BrokerPlace &place)
-{
-    RabbitMQConfig c;
-    c.host = place.host;
-    c.port = QString::number(place.port);
-    c.vhost = place.vhost;
-    c.user = place.user;
-    c.password = place.password;
-    return c;
-}
-
 bool startListening(const BrokerPlace &place)
 {
     bool done = false, failed = false;
     auto run = [&]() -> QCoro::Task<> {
         try {
-            auto t = service<ServiceRabbit>().startListen(brokerConfig(place));
+            auto t = service<ServiceRabbit>().startListen(RabbitTestEnv::brokerConfig(place));
             co_await std::move(t);
         } catch (...) {
             failed = true;
@@ -245,7 +186,7 @@ bool startListening(const BrokerPlace &place)
         done = true;
     };
     run();
-    spinUntil([&] { return done; }, 60000);
+    waitUntil([&] { return done; }, 60000, 1);
     return done && !failed;
 }
 
@@ -254,7 +195,7 @@ bool runScript(const BrokerPlace &place, const QString &action)
     QProcess p;
     p.start(place.script, {action});
     // Waited for on the event loop so the consumer keeps running meanwhile.
-    spinUntil([&] { return p.state() == QProcess::NotRunning; }, 120000);
+    waitUntil([&] { return p.state() == QProcess::NotRunning; }, 120000, 1);
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -288,7 +229,7 @@ int main(int argc, char **argv)
         initDone = true;
     };
     init();
-    spinUntil([&] { return initDone; }, 30000);
+    waitUntil([&] { return initDone; }, 30000, 1);
     RootPayload root;
     root.secondsLeft = 1;
     root.payload.connection.terminalId = posTerminalId;
@@ -334,7 +275,7 @@ int main(int argc, char **argv)
     }
 
     // ---- latency: 1000 single messages 20 ms apart
-    StallWatch watch;
+    MainLoopWatchdog watch(1);
     {
         const int n = 1000;
         std::vector<Clock::time_point> published(n);
@@ -355,9 +296,10 @@ int main(int argc, char **argv)
             }
             finished = true;
         });
-        spinUntil([&] { return finished && appliedCount >= n; }, 60000);
+        waitUntil([&] { return finished && appliedCount >= n; }, 60000, 1);
         pos.join();
-        const double stall = watch.stop();
+        watch.stop();
+        const double stall = watch.longestStallUs() / 1000.0;
         std::vector<double> ms;
         for (int i = 0; i < n; ++i)
             if (seen[size_t(i)])
@@ -379,7 +321,7 @@ int main(int argc, char **argv)
             stopped = true;
         };
         stop();
-        spinUntil([&] { return stopped; }, 10000);
+        waitUntil([&] { return stopped; }, 10000, 1);
         RawPublisher publisher(place);
         publisher.connect();
         const QByteArray sample = contextMessage(service<ServiceTerminals>().terminalId(), base, 5120);
@@ -393,8 +335,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the consumer did not restart\n");
             return 1;
         }
-        spinUntil([&] { return appliedCount >= n; }, 120000);
-        const double stall = watch.stop();
+        waitUntil([&] { return appliedCount >= n; }, 120000, 1);
+        watch.stop();
+        const double stall = watch.longestStallUs() / 1000.0;
         Clock::time_point first = Clock::time_point::max(), last{};
         for (int i = base; i < base + n; ++i) {
             if (!seen[size_t(i)])
@@ -432,16 +375,17 @@ int main(int argc, char **argv)
         std::fill(seen.begin(), seen.end(), false);
         appliedCount = 0;
         watch.start();
-        const bool back = spinUntil(
+        const bool back = waitUntil(
             [&] {
                 for (int i = afterRestart; i < int(seen.size()) && i < nextIndex.load(); ++i)
                     if (seen[size_t(i)])
                         return true;
                 return false;
             },
-            180000);
+            180000, 1);
         const auto firstApplied = Clock::now();
-        const double stall = watch.stop();
+        watch.stop();
+        const double stall = watch.longestStallUs() / 1000.0;
         stopPublishing = true;
         pos.join();
         if (back)
@@ -460,6 +404,6 @@ int main(int argc, char **argv)
         disposed = true;
     };
     dispose();
-    spinUntil([&] { return disposed; }, 10000);
+    waitUntil([&] { return disposed; }, 10000, 1);
     return 0;
 }

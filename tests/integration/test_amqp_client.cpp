@@ -1,30 +1,21 @@
 // The broker client against a real broker: requests, deliveries, the error
 // kinds, and that the main loop never waits on the broker.
-#include <QTcpServer>
 #include <QUuid>
 #include <QtTest>
 
 #include "app/services/amqp/amqp_service.h"
 #include "support/async/run_detached.h"
 #include "support/broker_fixture.h"
+#include "support/closed_port.h"
 #include "support/test_env.h"
-#include "support/task_wait.h"
 #include "support/platform/amqp_client.h"
+#include "support/task_wait.h"
 
 namespace {
 
 QString uniqueQueue(const char *prefix)
 {
     return QString::fromLatin1(prefix) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
-int closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const int port = server.serverPort();
-    server.close();
-    return port;
 }
 
 template <class T> std::optional<AmqpException> failureOf(QCoro::Task<T> task)
@@ -65,16 +56,11 @@ class TestAmqpClient : public QObject {
     Q_OBJECT
 
 private:
-    MainLoopWatchdog *_watchdog = nullptr;
+    MainLoopStallCheck _stalls;
 
 private slots:
-    void init() { _watchdog = new MainLoopWatchdog(5); }
-    void cleanup()
-    {
-        // Any broker call made on the main thread blocks for far longer than this.
-        QVERIFY2(_watchdog->longestStallMs() < 500, qPrintable(QString::number(_watchdog->longestStallMs())));
-        delete _watchdog;
-    }
+    void init() { _stalls.start(); }
+    void cleanup() { _stalls.verify(); }
 
     void consumesWhatIsPublishedInOrder()
     {
@@ -123,7 +109,6 @@ private slots:
         waitTask(client->close());
         QVERIFY(waitUntil([&] { return rec.ends == 1; }, 2000));
         QVERIFY(rec.errors.isEmpty());
-        publisher.deleteQueue(queue);
     }
 
     void missingQueueOnPassiveDeclareClosesOnlyTheChannel()
@@ -150,7 +135,6 @@ private slots:
         auto q = waitTask(again->queue(queue, true, true, false, true));
         QCOMPARE(q->name(), queue);
         waitTask(client->close());
-        publisher.deleteQueue(queue);
     }
 
     void unreachableBrokerFailsAfterEverySocketAttempt()
@@ -274,7 +258,6 @@ private slots:
         QVERIFY(waitUntil([&] { return rec.messages.size() == 5; }, 3000));
         QCOMPARE(rec.messages, (QStringList{"0", "1", "2", "3", "4"}));
         waitTask(client->close());
-        publisher.deleteQueue(queue);
     }
 };
 

@@ -7,8 +7,8 @@
 #include "app/api/terminals_rest_client.h"
 #include "app/services/service_auth.h"
 #include "app/services/service_payloads.h"
-#include "support/awaited.h"
 #include "support/backend_test_env.h"
+#include "support/task_wait.h"
 #include "support/tools/tools_storage.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "branding/services/service_varnel_build_config.h"
 #include "branding/services/service_varnel_debug.h"
 #include "branding/services/service_varnel_design.h"
-#include "support/awaited.h"
 #include "support/backend_test_env.h"
 #include "support/branding_test_env.h"
 #include "support/fake_http_server.h"

@@ -2,11 +2,11 @@
 #include <QtTest>
 
 #include "branding/services/service_varnel_debug.h"
-#include "support/awaited.h"
 #include "support/branding_test_env.h"
 #include "support/fake_http_server.h"
 #include "support/libs/logger/logger.h"
 #include "support/libs/rest/compact_log_interceptor.h"
+#include "support/task_wait.h"
 #include "support/tools/tools_storage.h"
 
 class TestDebugSettings : public QObject {

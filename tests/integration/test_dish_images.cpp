@@ -8,10 +8,10 @@
 
 #include "app/services/service_dish_images.h"
 #include "branding/services/service_varnel_design.h"
-#include "support/awaited.h"
 #include "support/branding_test_env.h"
 #include "support/fake_http_server.h"
 #include "support/images/image_cache.h"
+#include "support/task_wait.h"
 #include "support/tools/tools_event_bus.h"
 #include "support/tools/tools_storage.h"
 

@@ -7,10 +7,10 @@
 #include "app/api/request.h"
 #include "app/services/error_reporter.h"
 #include "app/services/service_rabbit.h"
-#include "support/awaited.h"
 #include "support/backend_test_env.h"
 #include "support/rabbit_test_env.h"
 #include "support/fake_error_report_server.h"
+#include "support/task_wait.h"
 
 namespace {
 ErrorReporterOptions optionsFor(const QString &dsn)

@@ -1,15 +1,14 @@
 #include <QtTest>
 
-#include "support/awaited.h"
 #include "support/fake_http_server.h"
 #include "support/libs/figma/tools_figma.h"
-#include "support/task_wait.h"
 #include "support/test_env.h"
 #include "support/tools/tools_event_bus.h"
 #include "support/tools/tools_storage.h"
 #include "ui/debug/debug_screen_model.h"
 #include "ui/debug/figma_overlay_model.h"
 #include "branding/services/service_varnel_debug.h"
+#include "support/task_wait.h"
 
 namespace {
 const QString token = QStringLiteral("figd_test-token-0123456789abcdefghijklmnopqrstu");

@@ -1,14 +1,14 @@
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QtTest>
 
 #include "app/api/auth_rest_client.h"
 #include "app/api/payloads_rest_client.h"
 #include "app/api/terminals_rest_client.h"
-#include "support/awaited.h"
 #include "support/backend_test_env.h"
+#include "support/closed_port.h"
 #include "support/fake_http_server.h"
 #include "support/libs/rest/compact_log_interceptor.h"
+#include "support/task_wait.h"
 
 namespace {
 // A client with only the compact log, against a scripted server.
@@ -18,12 +18,6 @@ std::shared_ptr<HttpClient> loggedClient(const QString &baseUrl, HttpTimeouts ti
                                              timeouts);
 }
 
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort(); // closed again when probe goes
-}
 } // namespace
 
 class TestHttpClient : public QObject {

@@ -2,7 +2,6 @@
 // headers, what each answer does to the buffer, the 24-hour and size bounds,
 // and the one-shot timer that keeps pushes from overlapping.
 #include <QElapsedTimer>
-#include <QTcpServer>
 #include <QtTest>
 
 #include "app/models/context/app_context.h"
@@ -10,6 +9,7 @@
 #include "app/services/service_app_context.h"
 #include "app/services/service_log_sender.h"
 #include "app/services/service_terminals.h"
+#include "support/closed_port.h"
 #include "support/fake_http_server.h"
 #include "support/libs/logger/logger.h"
 #include "support/task_wait.h"
@@ -46,12 +46,6 @@ QString timeText(const LogRecord &r) { return QString::number(ServiceLogSender::
 void pushNow(ServiceLogSender &sender) { waitTask(sender.sendLogs()); }
 
 // A port on 127.0.0.1 that refuses connections.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort(); // closed again when probe goes
-}
 } // namespace
 
 class TestLogSender : public QObject {

@@ -7,10 +7,11 @@
 #include "app/services/service_device.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
-#include "support/awaited.h"
 #include "support/backend_test_env.h"
+#include "support/task_wait.h"
 #include "support/tools/tools_progress_indicator.h"
 #include "support/tools/tools_storage.h"
+#include "ui/home_view_model.h"
 
 namespace {
 const QUuid::Version v4 = QUuid::Random;
@@ -46,14 +47,43 @@ QCoro::Task<> pairingRun(QString code)
     co_await service<ServiceTerminals>().sendSubscribe({.withProgressDialog = true});
 }
 
-// The home screen's start-up check with a stored payload: token, connect, subscribe, no dialogs.
-QCoro::Task<> startupCheck()
+// How a connect-failure row prepares the backend and the connect answer to come.
+using ConnectSetUp = std::function<void(BackendTestEnv &env, Json &answer)>;
+
+void consumerFails(BackendTestEnv &env, Json &) { env.consumer->failWith = QStringLiteral("Отключено от AMQP сервера."); }
+void connectServerError(BackendTestEnv &env, Json &)
 {
-    co_await service<ServiceAuth>().getNewToken(true);
-    co_await service<ServiceTerminals>().sendConnect(false);
-    co_await service<ServiceTerminals>().sendSubscribe({.showDefaultErrors = false});
+    env.backend.scriptNext("/connect", FakeAnswer::json(500, R"({"detail":"Сбой регистрации"})"));
 }
+void brokerSettingsMissing(BackendTestEnv &, Json &answer) { answer.erase("rabbit_mq_config"); }
+// The answer comes late and the user cancels while waiting.
+void cancelledWhileWaiting(BackendTestEnv &env, Json &answer)
+{
+    FakeAnswer slow = FakeAnswer::json(200, QByteArray::fromStdString(answer.dump()));
+    slow.delayMs = 1500;
+    env.backend.scriptNext("/connect", slow);
+    QTimer::singleShot(100, [] { service<ToolsProgressIndicator>().cancelAttempt(); });
+}
+
+// How a subscribe-failure row prepares the backend.
+using SubscribeSetUp = std::function<void(BackendTestEnv &env)>;
+
+// The task ends with status 5 and this result (JSON; empty for none).
+SubscribeSetUp taskFailsWith(const QString &result)
+{
+    return [result](BackendTestEnv &env) {
+        env.backend.taskAnswer = FakeBackend::sampleTaskAnswer(5, result.isEmpty() ? Json(Json::value_t::discarded) : Json::parse(result.toStdString()));
+    };
+}
+void pluginUnreachable(BackendTestEnv &env)
+{
+    env.backend.scriptNext("/tasks", FakeAnswer::json(502, R"({"detail":"Нет связи с плагином"})"));
+}
+void contextUndecodable(BackendTestEnv &env) { env.backend.taskAnswer = FakeBackend::sampleTaskAnswer(3, Json{{"orderOpened", "yes"}}); }
 } // namespace
+
+Q_DECLARE_METATYPE(ConnectSetUp)
+Q_DECLARE_METATYPE(SubscribeSetUp)
 
 class TestPairingServices : public QObject {
     Q_OBJECT
@@ -129,43 +159,35 @@ private slots:
 
     void connectFailures_data()
     {
-        QTest::addColumn<int>("scenario");
+        QTest::addColumn<ConnectSetUp>("setUp");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<bool>("newAnswerStored");
-        QTest::newRow("consumer fails") << 0 << "Отключено от AMQP сервера." << true;
-        QTest::newRow("server error") << 1 << "RequestException displayText[Сбой регистрации] key[{detail: Сбой регистрации}]" << false;
-        QTest::newRow("missing key") << 2 << "rabbit_mq_config: required key is missing" << false;
-        QTest::newRow("cancelled") << 3 << "cancelled" << false;
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("consumer fails") << ConnectSetUp(consumerFails) << "Отключено от AMQP сервера." << true << false;
+        QTest::newRow("server error") << ConnectSetUp(connectServerError)
+                                      << "RequestException displayText[Сбой регистрации] key[{detail: Сбой регистрации}]" << false << false;
+        QTest::newRow("missing key") << ConnectSetUp(brokerSettingsMissing) << "rabbit_mq_config: required key is missing" << false << false;
+        QTest::newRow("cancelled") << ConnectSetUp(cancelledWhileWaiting) << "cancelled" << false << true;
     }
     void connectFailures()
     {
-        QFETCH(int, scenario);
+        QFETCH(ConnectSetUp, setUp);
         QFETCH(QString, failure);
         QFETCH(bool, newAnswerStored);
+        QFETCH(bool, cancelled);
         BackendTestEnv env;
         env.terminals().init();
         env.signIn();
         env.terminals().setData(ConnectResponse::fromJson(FakeBackend::sampleConnectAnswer("old-broker-password", "1111")));
         Json fresh = FakeBackend::sampleConnectAnswer("new-broker-password", "2222");
-        if (scenario == 0)
-            env.consumer->failWith = QStringLiteral("Отключено от AMQP сервера.");
-        if (scenario == 1)
-            env.backend.scriptNext("/connect", FakeAnswer::json(500, R"({"detail":"Сбой регистрации"})"));
-        if (scenario == 2)
-            fresh.erase("rabbit_mq_config");
-        if (scenario == 3) {
-            FakeAnswer slow = FakeAnswer::json(200, QByteArray::fromStdString(fresh.dump()));
-            slow.delayMs = 1500;
-            env.backend.scriptNext("/connect", slow);
-            QTimer::singleShot(100, [] { service<ToolsProgressIndicator>().cancelAttempt(); });
-        }
+        setUp(env, fresh);
         env.backend.connectAnswer = fresh;
         QElapsedTimer timer;
         timer.start();
         const auto result = awaitResult(env.terminals().sendConnect(false));
         QVERIFY(result.failed());
         QCOMPARE(result.errorText(), failure);
-        if (scenario == 3) {
+        if (cancelled) {
             QVERIFY(result.failedWith<RequestCancelledError>());
             QVERIFY(timer.elapsed() < 1000); // ends at the cancel, not when the late answer comes
             QTest::qWait(1600);
@@ -266,40 +288,40 @@ private slots:
 
     void subscribeFailures_data()
     {
-        QTest::addColumn<QString>("answer"); // JSON task answer; empty for scripted cases below
-        QTest::addColumn<int>("scenario");
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<QString>("mark");
-        QTest::newRow("message") << R"({"message":"Плагин недоступен"})" << 0 << "FailedSubscribeError: \"Плагин недоступен\"" << "status[5] result[Плагин недоступен]";
-        QTest::newRow("object without message") << R"({"code":7,"why":"x"})" << 0 << "FailedSubscribeError: \"{code: 7, why: x}\"" << "status[5] result[{code: 7, why: x}]";
-        QTest::newRow("plain value") << R"("timeout")" << 0 << "FailedSubscribeError: \"timeout\"" << "status[5] result[timeout]";
-        QTest::newRow("no result") << "" << 0 << "FailedSubscribeError" << "status[5] result[null]";
-        QTest::newRow("result null is no result") << "null" << 0 << "FailedSubscribeError" << "status[5] result[null]";
-        QTest::newRow("server error") << "" << 1 << "RequestException displayText[Нет связи с плагином]" << "ResponseDetails hasError[true] apiError[";
-        QTest::newRow("context undecodable") << "" << 2 << "orderOpened: " << "";
+        QTest::addColumn<SubscribeSetUp>("setUp");
+        QTest::addColumn<QString>("failure"); // the error text starts with this
+        QTest::addColumn<bool>("wholeText"); // ... and is exactly this
+        QTest::addColumn<QString>("mark"); // the health error's text starts with this
+        QTest::addColumn<bool>("countedAsSuccess");
+        QTest::newRow("message") << taskFailsWith(R"({"message":"Плагин недоступен"})") << "FailedSubscribeError: \"Плагин недоступен\"" << true
+                                 << "status[5] result[Плагин недоступен]" << false;
+        QTest::newRow("object without message") << taskFailsWith(R"({"code":7,"why":"x"})") << "FailedSubscribeError: \"{code: 7, why: x}\"" << true
+                                                << "status[5] result[{code: 7, why: x}]" << false;
+        QTest::newRow("plain value") << taskFailsWith(R"("timeout")") << "FailedSubscribeError: \"timeout\"" << true << "status[5] result[timeout]" << false;
+        QTest::newRow("no result") << taskFailsWith("") << "FailedSubscribeError" << true << "status[5] result[null]" << false;
+        QTest::newRow("result null is no result") << taskFailsWith("null") << "FailedSubscribeError" << true << "status[5] result[null]" << false;
+        QTest::newRow("server error") << SubscribeSetUp(pluginUnreachable) << "RequestException displayText[Нет связи с плагином]" << false
+                                      << "ResponseDetails hasError[true] apiError[" << false;
+        QTest::newRow("context undecodable") << SubscribeSetUp(contextUndecodable) << "orderOpened: " << false << "" << true;
     }
     void subscribeFailures()
     {
-        QFETCH(QString, answer);
-        QFETCH(int, scenario);
+        QFETCH(SubscribeSetUp, setUp);
         QFETCH(QString, failure);
+        QFETCH(bool, wholeText);
         QFETCH(QString, mark);
+        QFETCH(bool, countedAsSuccess);
         BackendTestEnv env;
         env.terminals().init();
         env.signIn();
         env.pair();
-        if (scenario == 0)
-            env.backend.taskAnswer = FakeBackend::sampleTaskAnswer(5, answer.isEmpty() ? Json(Json::value_t::discarded) : Json::parse(answer.toStdString()));
-        if (scenario == 1)
-            env.backend.scriptNext("/tasks", FakeAnswer::json(502, R"({"detail":"Нет связи с плагином"})"));
-        if (scenario == 2)
-            env.backend.taskAnswer = FakeBackend::sampleTaskAnswer(3, Json{{"orderOpened", "yes"}});
+        setUp(env);
         const auto result = awaitResult(env.terminals().sendSubscribe({.showDefaultErrors = false}));
         QVERIFY(result.failed());
         QVERIFY2(result.errorText().startsWith(failure), qPrintable(result.errorText()));
-        if (scenario == 0)
+        if (wholeText)
             QCOMPARE(result.errorText(), failure);
-        if (scenario == 2) {
+        if (countedAsSuccess) {
             // Counted as a success and the timer restarted before the context failed to decode.
             QCOMPARE(env.health->successes.size(), 1);
             QVERIFY(env.terminals().subscriptionTimer()->isActive());
@@ -373,8 +395,12 @@ private slots:
         BackendTestEnv env;
         env.terminals().init();
         env.pair();
-        const auto result = awaitVoid(startupCheck());
-        QVERIFY2(!result.failed(), qPrintable(result.errorText()));
+        // The home screen's own check, as the display runs it after the first frame.
+        HomeViewModel home;
+        home.checkConfig();
+        QTRY_VERIFY(!home.isCheckingConfig());
+        // A failed step shows an alert carrying what failed.
+        QVERIFY2(env.navigator->alerts.isEmpty(), qPrintable(env.navigator->alerts.value(0).debugMessage));
         QCOMPARE(env.backend.requests.size(), 3); // token, connect, subscribe
         qInfo("HTTP requests of a start-up check: %lld", qlonglong(env.backend.requests.size()));
     }

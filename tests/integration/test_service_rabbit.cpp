@@ -17,15 +17,11 @@
 class TestServiceRabbit : public QObject {
     Q_OBJECT
 
-    MainLoopWatchdog *_watchdog = nullptr;
+    MainLoopStallCheck _stalls;
 
 private slots:
-    void init() { _watchdog = new MainLoopWatchdog(5); }
-    void cleanup()
-    {
-        QVERIFY2(_watchdog->longestStallMs() < 500, qPrintable(QString::number(_watchdog->longestStallMs())));
-        delete _watchdog;
-    }
+    void init() { _stalls.start(); }
+    void cleanup() { _stalls.verify(); }
 
     void contextsAndSettingsArriveThroughTheQueue()
     {
@@ -73,7 +69,6 @@ private slots:
                  QStringLiteral("несовпадение_terminal_или_component:1,старое_сообщение:1,createdAt_из_будущего:1"));
         QCOMPARE(health.rabbitMessages, 10);
         QCOMPARE(env.resyncSubscribes(), 0);
-        pos.deleteQueue(env.queueName());
     }
 
     void aSecondStartWaitsForTheFirst()
@@ -105,7 +100,6 @@ private slots:
         QCOMPARE(env.logLines().filter(QStringLiteral("Rabbit startListen запрошен")).size(), 1);
         QVERIFY(env.logContains(QStringLiteral("Rabbit startListen: ожидаем завершение предыдущего")));
         QCOMPARE(env.rabbit().rabbitMqConfig->host, broker.host);
-        pos.deleteQueue(env.queueName());
     }
 
     void missingQueueAtStartIsWaitedFor()
@@ -141,7 +135,6 @@ private slots:
                                       firstWith(QStringLiteral("Ошибка потока Rabbit consumer"), firstListen));
             QVERIFY2(lost > firstListen && lost < resync, "a resync without a connection lost after the first set-up");
         }
-        pos.deleteQueue(env.queueName());
     }
 
     void deletedQueueIsWaitedForAndTheContextResynchronised()
@@ -164,7 +157,6 @@ private slots:
         spinFor(1000);
         QCOMPARE(env.resyncSubscribes(), 1);
         QCOMPARE(env.backend.requestsTo(QStringLiteral("/tasks")).size(), 1);
-        pos.deleteQueue(env.queueName());
     }
 };
 

@@ -1,8 +1,8 @@
 #include <QtTest>
 
 #include "app/services/service_terminals.h"
-#include "support/awaited.h"
 #include "support/backend_test_env.h"
+#include "support/task_wait.h"
 
 namespace {
 // A clock the test moves by hand.

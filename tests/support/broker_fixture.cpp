@@ -103,58 +103,13 @@ ScriptResult brokerScript(const QString &dir, const QStringList &args, int timeo
     return waitTask(runBrokerScript(dir, args, timeoutMs));
 }
 
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-void spinFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-MainLoopWatchdog::MainLoopWatchdog(int intervalMs) : _intervalMs(intervalMs)
-{
-    _timer.setTimerType(Qt::PreciseTimer);
-    _timer.setInterval(intervalMs);
-    QObject::connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
-    _clock.start();
-    _timer.start();
-}
-
-void MainLoopWatchdog::reset()
-{
-    _lastUs = -1;
-    _longestUs = 0;
-}
-
-void MainLoopWatchdog::tick()
-{
-    const qint64 now = _clock.nsecsElapsed() / 1000;
-    if (_lastUs >= 0) {
-        const qint64 gap = now - _lastUs - qint64(_intervalMs) * 1000;
-        if (gap > _longestUs)
-            _longestUs = gap;
-    }
-    _lastUs = now;
-}
-
-qint64 MainLoopWatchdog::longestStallMs() const { return _longestUs / 1000; }
-
 TestPublisher::TestPublisher(const BrokerEnv &env) : _env(env) {}
 
-TestPublisher::~TestPublisher() = default;
+TestPublisher::~TestPublisher()
+{
+    for (const QString &queue : QStringList(_declared))
+        deleteQueue(queue);
+}
 
 std::shared_ptr<AmqpChannel> TestPublisher::channel()
 {
@@ -180,11 +135,14 @@ bool TestPublisher::declareQueue(const QString &queue)
     const ScriptResult r = brokerScript(_env.dir, {QStringLiteral("declare-queue"), _env.vhost, queue}, 30000);
     if (r.exitCode != 0)
         qWarning("declare-queue failed: %s", qPrintable(r.output));
+    else if (!_declared.contains(queue))
+        _declared << queue;
     return r.exitCode == 0;
 }
 
 bool TestPublisher::deleteQueue(const QString &queue)
 {
+    _declared.removeAll(queue);
     const ScriptResult r = brokerScript(_env.dir, {QStringLiteral("delete-queue"), _env.vhost, queue}, 30000);
     if (r.exitCode != 0)
         qWarning("delete-queue failed: %s", qPrintable(r.output));

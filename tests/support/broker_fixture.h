@@ -16,6 +16,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+#include "support/main_loop.h"
 #include "support/platform/amqp_client.h"
 
 struct BrokerEnv {
@@ -49,30 +50,10 @@ struct ScriptResult {
 QCoro::Task<ScriptResult> runBrokerScript(QString dir, QStringList args, int timeoutMs = 120000);
 ScriptResult brokerScript(const QString &dir, const QStringList &args, int timeoutMs = 120000);
 
-// Spins the event loop (no sleeping) until pred holds or the time is up.
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs);
-void spinFor(int ms);
-
-// Records the longest gap between ticks of a fast timer on the main loop:
-// a broker call made on the main thread shows up as a stall of seconds.
-class MainLoopWatchdog : public QObject {
-public:
-    explicit MainLoopWatchdog(int intervalMs = 5);
-    void reset();
-    qint64 longestStallMs() const;
-    qint64 longestStallUs() const { return _longestUs; }
-
-private:
-    void tick();
-    QTimer _timer;
-    QElapsedTimer _clock;
-    qint64 _lastUs = -1;
-    qint64 _longestUs = 0;
-    int _intervalMs;
-};
-
 // The POS side: publishes to a queue through its own client (its own thread,
-// so publishing never blocks the loop under test).
+// so publishing never blocks the loop under test). It is the scope guard of the
+// queues it declares: those still there are deleted when it goes, also when a
+// test failed on the way.
 class TestPublisher {
 public:
     explicit TestPublisher(const BrokerEnv &env);
@@ -89,4 +70,5 @@ private:
     BrokerEnv _env;
     std::shared_ptr<AmqpClient> _client;
     std::shared_ptr<AmqpChannel> _channel;
+    QStringList _declared;
 };

@@ -95,30 +95,31 @@ FakeAnswer FakeBackend::tokenEndpoint(const RecordedRequest &r)
     return a;
 }
 
-FakeAnswer FakeBackend::answer(const RecordedRequest &r)
+std::optional<FakeAnswer> FakeBackend::takeScripted(const QString &path)
 {
-    if (r.path == tokenPath) {
-        for (int i = 0; i < _scripts.size(); ++i) {
-            if (r.path.contains(_scripts[i].pathPart)) {
-                FakeAnswer a = _scripts[i].answer;
-                if (--_scripts[i].times <= 0)
-                    _scripts.removeAt(i);
-                return a;
-            }
-        }
-        return tokenEndpoint(r);
-    }
-    const QByteArray auth = r.header("Authorization");
-    if (alwaysUnauthorized || _validToken.isEmpty() || auth != "Bearer " + _validToken.toUtf8())
-        return FakeAnswer::json(401, R"({"detail":"Not authenticated"})");
     for (int i = 0; i < _scripts.size(); ++i) {
-        if (r.path.contains(_scripts[i].pathPart)) {
+        if (path.contains(_scripts[i].pathPart)) {
             FakeAnswer a = _scripts[i].answer;
             if (--_scripts[i].times <= 0)
                 _scripts.removeAt(i);
             return a;
         }
     }
+    return std::nullopt;
+}
+
+FakeAnswer FakeBackend::answer(const RecordedRequest &r)
+{
+    if (r.path == tokenPath) {
+        if (auto scripted = takeScripted(r.path))
+            return *scripted;
+        return tokenEndpoint(r);
+    }
+    const QByteArray auth = r.header("Authorization");
+    if (alwaysUnauthorized || _validToken.isEmpty() || auth != "Bearer " + _validToken.toUtf8())
+        return FakeAnswer::json(401, R"({"detail":"Not authenticated"})");
+    if (auto scripted = takeScripted(r.path))
+        return *scripted;
     if (r.path.startsWith(payloadPath) && r.method == QLatin1String("GET")) {
         const QString code = r.path.mid(payloadPath.size());
         if (!payloads.contains(code))

@@ -5,6 +5,7 @@
 // tests script refusals, failures, malformed answers and slow answers.
 #include <QHash>
 #include <QString>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "support/fake_http_server.h"
@@ -67,6 +68,8 @@ public:
 private:
     FakeAnswer answer(const RecordedRequest &r);
     FakeAnswer tokenEndpoint(const RecordedRequest &r);
+    // The first scripted answer whose path part the path holds, used up once.
+    std::optional<FakeAnswer> takeScripted(const QString &path);
 
     QString _validToken;
     struct Script {

@@ -66,7 +66,7 @@ ServiceConnectionHealth &RabbitTestEnv::healthMonitor() { return service<Service
 QString RabbitTestEnv::terminalId() { return terminals().terminalId(); }
 QString RabbitTestEnv::queueName() { return terminalId() + QStringLiteral("-dalvi-app"); }
 
-RabbitMQConfig RabbitTestEnv::brokerConfig(const BrokerEnv &broker) const
+RabbitMQConfig RabbitTestEnv::brokerConfig(const BrokerEnv &broker)
 {
     RabbitMQConfig c;
     c.host = broker.host;

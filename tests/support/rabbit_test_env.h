@@ -32,7 +32,7 @@ public:
 
     QString terminalId();
     QString queueName();
-    RabbitMQConfig brokerConfig(const BrokerEnv &broker) const;
+    static RabbitMQConfig brokerConfig(const BrokerEnv &broker);
 
     // Message bodies as the POS side sends them.
     static QByteArray contextMessage(const QString &addressee, const QString &orderId,

@@ -9,7 +9,7 @@
 #include "app/services/consumer_starter.h"
 #include "app/services/dialog_navigator.h"
 #include "app/services/subscribe_health_marks.h"
-#include "support/async/completer.h"
+#include "support/async/async_completer.h"
 
 class RecordingDialogNavigator : public DialogNavigator {
 public:
@@ -17,7 +17,7 @@ public:
     // Alerts close by themselves at once unless a test holds them open.
     bool holdOpen = false;
     QList<AlertRequest> alerts;
-    QList<Signal> open;
+    QList<AsyncCompleter<>> open;
 
     bool hasCurrentView() const override { return hasView; }
     // The route names of the service dialogs asked for, with their cancelable flag.
@@ -27,9 +27,9 @@ public:
         alerts << request;
         if (!holdOpen)
             co_return QVariant();
-        Signal closed;
+        AsyncCompleter<> closed;
         open << closed;
-        co_await closed.future();
+        co_await closed;
         co_return QVariant();
     }
     QCoro::Task<QVariant> showDialog(QString name, bool isCancelable) override
@@ -45,7 +45,7 @@ public:
         const int index = int(alerts.size() - open.size());
         if (alerts[index].onButton)
             alerts[index].onButton();
-        open.takeFirst().complete({});
+        open.takeFirst().complete();
     }
     QStringList titles() const
     {

@@ -1,26 +1,17 @@
 // The connection manager's budget, pause and guard, with short injected
 // delays and a broker that is not there (a closed local port).
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QtTest>
 
 #include "app/services/amqp/amqp_service.h"
 #include "support/async/run_detached.h"
 #include "support/broker_fixture.h"
+#include "support/closed_port.h"
 #include "support/utils/exception_text.h"
 #include "support/utils/identity_hash.h"
 #include "support/test_env.h"
 
 namespace {
-
-int closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const int port = server.serverPort();
-    server.close();
-    return port;
-}
 
 AmqpConnectionSettings unreachable()
 {

@@ -8,9 +8,9 @@
 #include "app/services/error_reporter.h"
 #include "app/services/service_auth.h"
 #include "app/services/service_payloads.h"
-#include "support/awaited.h"
 #include "support/fake_backend.h"
 #include "support/recording_fakes.h"
+#include "support/task_wait.h"
 #include "support/test_config.h"
 #include "support/test_env.h"
 #include "support/tools/tools_flushbar.h"
@@ -47,8 +47,8 @@ HttpClientError withoutResponse()
 QCoro::Task<int> future(Outcome outcome)
 {
     if (outcome == never) {
-        Signal gate;
-        co_await gate.future();
+        AsyncCompleter<> gate;
+        co_await gate;
     }
     co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     switch (outcome) {
@@ -71,9 +71,9 @@ QCoro::Task<int> future(Outcome outcome)
     co_return 0;
 }
 
-QCoro::Task<int> waitFor(Signal gate)
+QCoro::Task<int> waitFor(AsyncCompleter<> gate)
 {
-    co_await gate.future();
+    co_await gate;
     co_return 1;
 }
 
@@ -173,7 +173,7 @@ private slots:
     void cancelDropsTheOutcome()
     {
         auto &overlay = service<ToolsProgressIndicator>();
-        Signal gate;
+        AsyncCompleter<> gate;
         QStringList recorded;
         auto request = Request<int>::create(waitFor(gate), true, true);
         recordAll(*request, recorded);
@@ -190,7 +190,7 @@ private slots:
         QVERIFY(!request->progressKey());
         QTRY_COMPARE(overlay.pending().size(), size_t(0));
 
-        gate.complete({}); // the answer arrives late and is dropped
+        gate.complete(); // the answer arrives late and is dropped
         QTest::qWait(20);
         QVERIFY(recorded.isEmpty());
         QVERIFY(_navigator->alerts.isEmpty());

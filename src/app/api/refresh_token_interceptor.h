@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/api/failed_request_interceptor.h"
-#include "support/async/completer.h"
+#include "support/async/async_serial_queue.h"
 #include "support/libs/rest/http_client.h"
 
 class RefreshTokenInterceptor : public HttpInterceptor {

@@ -18,10 +18,10 @@ QCoro::Task<QString> ServiceDevice::getDeviceName()
         co_return *_deviceName;
     if (_pending) {
         // One lookup for every caller that asks while it runs.
-        Completer<QString> pending = *_pending;
-        co_return co_await pending.future();
+        AsyncCompleter<QString> pending = *_pending;
+        co_return co_await pending;
     }
-    Completer<QString> pending;
+    AsyncCompleter<QString> pending;
     _pending = pending;
     QString name;
     try {

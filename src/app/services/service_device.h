@@ -6,7 +6,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-#include "support/async/completer.h"
+#include "support/async/async_completer.h"
 
 class ServiceDevice {
 public:
@@ -24,5 +24,5 @@ protected:
 
 private:
     std::optional<QString> _deviceName;
-    std::optional<Completer<QString>> _pending;
+    std::optional<AsyncCompleter<QString>> _pending;
 };

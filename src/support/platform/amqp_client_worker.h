@@ -87,6 +87,12 @@ private:
     void checkReply(const amqp_rpc_reply_t &reply, const char *what, int channel);
     void checkStatus(int status, const char *what);
     [[noreturn]] void loseConnection(AmqpException error);
+    // A close sent by the broker, answered with close-ok. A channel's is dropped
+    // with its consumers and the error (returned) posted; a connection's is lost.
+    AmqpException answerChannelClose(int channel, const amqp_channel_close_t &close);
+    [[noreturn]] void answerConnectionClose(const amqp_connection_close_t &close);
+    // Ends the channel's consumers, with the error (none: a plain end).
+    void endConsumers(int channel, const std::exception_ptr &error);
     void dropChannel(int channel, const std::exception_ptr &error);
     void destroyConnection();
     void postConsumerEnd(int channel, const std::string &tag, std::exception_ptr error);

@@ -13,7 +13,7 @@
 #include <qcoro/qcorotask.h>
 #include <vector>
 
-#include "support/async/completer.h"
+#include "support/async/async_completer.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/libs/configuration_error.h"
@@ -82,7 +82,7 @@ public:
         auto self = this->shared_from_this();
         _isSkip = false;
         _errorDisplayed = false;
-        _done = Completer<Details>();
+        _done = AsyncCompleter<Details>();
         if (_withProgress)
             showProgress();
         if (!_started) {
@@ -90,7 +90,7 @@ public:
             QCoro::Task<> running = runExecute(self, _done);
             Q_UNUSED(running); // finishes on its own and completes _done
         }
-        Details details = co_await _done.future();
+        Details details = co_await _done;
         if (_isSkip)
             co_return Details::unhandled(AnyError::value(wasSkipText));
         hideProgress();
@@ -154,7 +154,7 @@ protected:
     }
 
 private:
-    static QCoro::Task<> runExecute(std::shared_ptr<RequestBase> self, Completer<Details> done)
+    static QCoro::Task<> runExecute(std::shared_ptr<RequestBase> self, AsyncCompleter<Details> done)
     {
         Details details = co_await self->_execute();
         done.complete(std::move(details));
@@ -261,7 +261,7 @@ private:
     ErrorDisplay _errorDisplay;
     bool _errorDisplayed = false;
     bool _started = false;
-    Completer<Details> _done;
+    AsyncCompleter<Details> _done;
     std::vector<std::function<void(const T &)>> _responseHandlers;
     std::vector<std::function<void(const Details &)>> _finishHandlers;
     std::vector<std::function<void(const Details &)>> _finishWithErrorHandlers;

@@ -1,0 +1,45 @@
+#pragma once
+// Waiting on the main loop without blocking it, and watching it for stalls.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+// Spins the event loop (no sleeping) until pred holds or the time is up;
+// pred is checked again every pollMs.
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs, int pollMs = 2);
+void spinFor(int ms);
+
+// Records the longest gap between ticks of a fast timer on the main loop,
+// beyond the timer's own interval: a broker call made on the main thread
+// shows up as a stall of seconds. It watches from construction.
+class MainLoopWatchdog : public QObject {
+public:
+    explicit MainLoopWatchdog(int intervalMs = 5);
+    // Forgets what was seen so far and watches on (again).
+    void start();
+    void stop();
+    void reset();
+    qint64 longestStallMs() const;
+    qint64 longestStallUs() const { return _longestUs; }
+
+private:
+    void tick();
+    QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _lastUs = -1;
+    qint64 _longestUs = 0;
+    int _intervalMs;
+};
+
+// The per-test stall check of a test class: start() in init(), verify() in
+// cleanup(), which fails the test when the loop stalled for 500 ms or more.
+class MainLoopStallCheck {
+public:
+    void start();
+    void verify();
+
+private:
+    std::unique_ptr<MainLoopWatchdog> _watchdog;
+};
