@@ -18,6 +18,14 @@ QObject *&timerOwner()
     return owner;
 }
 
+// How many times reset() ran: a reconnect still closing the old client when
+// it runs must not schedule a connect into the fresh start.
+int &resetCount()
+{
+    static int count = 0;
+    return count;
+}
+
 QString boolText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
 
 bool isBrokerClientError(const std::exception_ptr &error)
@@ -80,6 +88,7 @@ void AmqpService::reset()
 {
     delete timerOwner();
     timerOwner() = new QObject;
+    ++resetCount();
     _client.reset();
     channel.reset();
     remainingBudget = budget;
@@ -195,8 +204,11 @@ QCoro::Task<> AmqpService::_reconnect()
 
     // The next connect is scheduled whatever happens below, also when a step throws.
     struct ScheduleConnect {
+        int startedIn = resetCount();
         ~ScheduleConnect()
         {
+            if (startedIn != resetCount())
+                return;
             QTimer::singleShot(reconnectDelay, timerOwner(), [] {
                 isReconnecting = false;
                 runDetached(_connect(), QStringLiteral("AmqpService.connect"));
