@@ -5,6 +5,7 @@
 //   - the longest main-loop stall during each of these;
 //   - the time from a broker restart to the first applied context.
 // Run through bench/rabbit_figures.sh, which starts a private broker for it.
+// DALVI_STALL_STACKS=1 prints the main thread's stack during a recovery stall.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,6 +41,8 @@
 #include "support/main_loop.h"
 #include "support/rabbit_test_env.h"
 #include "support/tools/tools_event_bus.h"
+
+#include "stall_stacks.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -206,7 +209,6 @@ void BM_onMessage(benchmark::State &state)
     AmqpMessage message;
     message.body = contextMessage(service<ServiceTerminals>().terminalId(), 1, int(state.range(0)));
     for (auto _ : state) {
-        rabbit.lastCreatedAt.reset();
         rabbit.onMessage(message);
     }
     state.SetLabel(QStringLiteral("%1 bytes").arg(message.body.size()).toStdString());
@@ -216,6 +218,7 @@ void BM_onMessage(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
+    stallstacks::install();
     pinLocalTimeZone(); // as the display does
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
@@ -247,7 +250,6 @@ int main(int argc, char **argv)
     }
 
     auto &rabbit = service<ServiceRabbit>();
-    rabbit.timing.connectedWait = std::chrono::milliseconds(2000);
     const QString queue = service<ServiceTerminals>().terminalId() + QStringLiteral("-dalvi-app");
     {
         RawPublisher setup(place);
@@ -375,6 +377,12 @@ int main(int argc, char **argv)
         std::fill(seen.begin(), seen.end(), false);
         appliedCount = 0;
         watch.start();
+        // DALVI_STALL_STACKS=1: where a stall of the recovery is spent.
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&heartbeat, &QTimer::timeout, [] { stallstacks::tick(); });
+        heartbeat.start(1);
+        stallstacks::arm(true);
         const bool back = waitUntil(
             [&] {
                 for (int i = afterRestart; i < int(seen.size()) && i < nextIndex.load(); ++i)
@@ -384,6 +392,7 @@ int main(int argc, char **argv)
             },
             180000, 1);
         const auto firstApplied = Clock::now();
+        stallstacks::arm(false);
         watch.stop();
         const double stall = watch.longestStallUs() / 1000.0;
         stopPublishing = true;

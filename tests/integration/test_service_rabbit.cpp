@@ -35,8 +35,8 @@ private slots:
 
         QCOMPARE(env.startListen(broker), QString());
         auto &rabbit = env.rabbit();
-        QVERIFY(rabbit.isConnected);
-        QVERIFY(rabbit.hasListenedOnce);
+        QVERIFY(rabbit.isConnected());
+        QVERIFY(rabbit.hasListenedOnce());
         QVERIFY(env.logContains(QStringLiteral("Rabbit startListen запрошен host[%1] port[%2] vhost[%3] user[%4]")
                                     .arg(broker.host).arg(broker.port).arg(broker.vhost, broker.user)));
         QVERIFY(env.logContains(QStringLiteral(" name ") + env.queueName()));
@@ -99,7 +99,7 @@ private slots:
         QVERIFY2(outcome->failures.isEmpty(), qPrintable(outcome->failures.join(';')));
         QCOMPARE(env.logLines().filter(QStringLiteral("Rabbit startListen запрошен")).size(), 1);
         QVERIFY(env.logContains(QStringLiteral("Rabbit startListen: ожидаем завершение предыдущего")));
-        QCOMPARE(env.rabbit().rabbitMqConfig->host, broker.host);
+        QCOMPARE(env.rabbit().rabbitMqConfig()->host, broker.host);
     }
 
     void missingQueueAtStartIsWaitedFor()
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(waitUntil([&] { return env.applied(QStringLiteral("after")); }, 60000));
         // A reconnect left over from a failed attempt may still close the fresh client
         // (its timers act on whatever client is current); recovery then connects again.
-        QVERIFY(waitUntil([&] { return env.rabbit().isConnected; }, 20000));
+        QVERIFY(waitUntil([&] { return env.rabbit().isConnected(); }, 20000));
         // No set-up had succeeded before, so nothing was missed: the first subscribe brings
         // the context. A resync is only right after a connection lost since then.
         spinFor(500);

@@ -56,7 +56,7 @@ class TestServiceRabbitFaults : public QObject {
             for (const QString &line : env.logLines())
                 qInfo("%s", qPrintable(line));
         QCOMPARE(env.resyncSubscribes(), 1);
-        QVERIFY(env.rabbit().isConnected);
+        QVERIFY(env.rabbit().isConnected());
         QVERIFY2(watchdog.longestStallMs() < 500, qPrintable(QString::number(watchdog.longestStallMs())));
         qInfo("longest main-loop stall: %lld us", watchdog.longestStallUs());
     }
@@ -111,7 +111,7 @@ private slots:
         const int before = int(env.logLines().size()) - 1;
         MainLoopWatchdog watchdog;
         QVERIFY(script({QStringLiteral("stop")}));
-        QVERIFY(waitUntil([&] { return !env.rabbit().isConnected; }, 10000));
+        QVERIFY(waitUntil([&] { return !env.rabbit().isConnected(); }, 10000));
         spinFor(2000); // recovery runs against a missing broker meanwhile
         QVERIFY(script({QStringLiteral("start")}));
         expectRecovered(env, pos, watchdog);

@@ -10,7 +10,17 @@
 #include "support/task_wait.h"
 #include "support/utils/exception_text.h"
 
-RabbitTestEnv::RabbitTestEnv(bool paired)
+ServiceRabbit::Timing RabbitTestEnv::shortTiming()
+{
+    ServiceRabbit::Timing timing;
+    timing.connectedWait = std::chrono::milliseconds(100);
+    timing.recoverDelay = std::chrono::milliseconds(150);
+    timing.retryUnit = std::chrono::milliseconds(50);
+    timing.connectAttemptWait = std::chrono::milliseconds(150);
+    return timing;
+}
+
+RabbitTestEnv::RabbitTestEnv(bool paired, ServiceRabbit::Clock clock, ServiceRabbit::Timing timing)
 {
     AmqpService::reset();
     AmqpService::reconnectDelay = std::chrono::milliseconds(150);
@@ -19,14 +29,7 @@ RabbitTestEnv::RabbitTestEnv(bool paired)
     r.registerLazySingleton<ServiceAppContext>([] { return std::make_shared<ServiceAppContext>(); });
     r.registerLazySingleton<ServiceConnectionHealth>([] { return std::make_shared<ServiceConnectionHealth>(); });
     r.registerLazySingleton<SubscribeHealthMarks>([] { return registry().get<ServiceConnectionHealth>(); });
-    r.registerLazySingleton<ServiceRabbit>([] {
-        auto rabbit = std::make_shared<ServiceRabbit>();
-        rabbit->timing.connectedWait = std::chrono::milliseconds(100);
-        rabbit->timing.recoverDelay = std::chrono::milliseconds(150);
-        rabbit->timing.retryUnit = std::chrono::milliseconds(50);
-        rabbit->timing.connectAttemptWait = std::chrono::milliseconds(150);
-        return rabbit;
-    });
+    r.registerLazySingleton<ServiceRabbit>([clock, timing] { return std::make_shared<ServiceRabbit>(timing, clock); });
     r.registerLazySingleton<ConsumerStarter>([] { return registry().get<ServiceRabbit>(); });
     terminals().init();
     terminals().setData(ConnectResponse::fromJson(FakeBackend::sampleConnectAnswer()));
@@ -51,7 +54,7 @@ void RabbitTestEnv::dispose()
     if (!reg().isRegistered<ServiceRabbit>())
         return;
     auto &r = rabbit();
-    if (r.isDisposed)
+    if (r.isDisposed())
         return;
     try {
         waitTask(r.onDispose());

@@ -14,16 +14,20 @@
 #include "support/tools/tools_event_bus.h"
 #include "support/utils/date_time_text.h"
 
+#include "app/services/service_rabbit.h"
+
 class ServiceAppContext;
 class ServiceConnectionHealth;
-class ServiceRabbit;
 
 class RabbitTestEnv : public BackendTestEnv {
 public:
     static inline const QString posTerminalId = QStringLiteral("pos-terminal-1");
 
-    // paired: a pairing payload for posTerminalId is stored.
-    explicit RabbitTestEnv(bool paired = true);
+    // The consumer's waits, shortened.
+    static ServiceRabbit::Timing shortTiming();
+
+    // paired: a pairing payload for posTerminalId is stored; clock: the consumer's local time (none: the real one).
+    explicit RabbitTestEnv(bool paired = true, ServiceRabbit::Clock clock = {}, ServiceRabbit::Timing timing = shortTiming());
     ~RabbitTestEnv();
 
     ServiceRabbit &rabbit();

@@ -151,16 +151,17 @@ private slots:
     // The consumer logs, counts and applies what the filter decides, and keeps the last accepted creation time.
     void theConsumerCarriesOutTheVerdict()
     {
-        RabbitTestEnv env;
+        const QDateTime t0 = QDateTime::currentDateTime();
+        QDateTime clockNow = t0;
+        RabbitTestEnv env(true, [&clockNow] { return clockNow; });
         auto &rabbit = env.rabbit();
         int announced = 0;
         EventSubscription sub(service<ToolsEventBus>().subscribe<EventAppContextChanged>(
             [&](const EventAppContextChanged &) { ++announced; }));
-        const QDateTime t0 = QDateTime::currentDateTime();
         rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-1"), t0)));
         QCOMPARE(env.currentOrderId(), QStringLiteral("order-1"));
         QCOMPARE(announced, 1);
-        QCOMPARE(rabbit.lastCreatedAt, std::optional<PreciseDateTime>(t0));
+        QCOMPARE(rabbit.lastCreatedAt(), std::optional<PreciseDateTime>(t0));
         QVERIFY2(env.logContains(QStringLiteral("Применяем app context createdAt[%1] currentIikoScreen[OrderEditScreen] "
                                                 "orderOpened[true] orderId[order-1] orderNumber[42]")
                                      .arg(dateTimeText(PreciseDateTime(t0)))),
@@ -170,18 +171,22 @@ private slots:
         rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-2"), t0.addSecs(-11))));
         QCOMPARE(env.currentOrderId(), QStringLiteral("order-1"));
         QCOMPARE(announced, 1);
-        QCOMPARE(rabbit.lastCreatedAt, std::optional<PreciseDateTime>(t0));
+        QCOMPARE(rabbit.lastCreatedAt(), std::optional<PreciseDateTime>(t0));
         QVERIFY(env.logContains(QStringLiteral("Игнор старого сообщения.")));
 
-        // A stored time from the future is forgotten even when the message is ignored too.
-        rabbit.lastCreatedAt = PreciseDateTime(t0.addSecs(3600));
-        rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-3"), t0.addSecs(3600))));
-        QCOMPARE(rabbit.lastCreatedAt, std::optional<PreciseDateTime>());
-        QCOMPARE(env.currentOrderId(), QStringLiteral("order-1"));
+        // The clock goes back an hour: the stored time now lies in the future and is
+        // forgotten, even when the message is ignored too.
+        rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-3"), t0.addSecs(200))));
+        QCOMPARE(env.currentOrderId(), QStringLiteral("order-3"));
+        clockNow = t0.addSecs(-3600);
+        rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-4"), t0.addSecs(200))));
+        QCOMPARE(rabbit.lastCreatedAt(), std::optional<PreciseDateTime>());
+        QCOMPARE(env.currentOrderId(), QStringLiteral("order-3"));
+        QVERIFY(env.logContains(QStringLiteral("Сброс некорректного prevCreatedAt из будущего")));
 
         auto &health = env.healthMonitor();
-        QCOMPARE(health.rabbitMessages, 3);
-        QCOMPARE(health.contextUpdates, 1);
+        QCOMPARE(health.rabbitMessages, 4);
+        QCOMPARE(health.contextUpdates, 2);
         QCOMPARE(health.ignoredByReason.text(), QStringLiteral("старое_сообщение:1,createdAt_из_будущего:1"));
     }
 
@@ -215,9 +220,8 @@ private slots:
         QFETCH(QString, second);
         QFETCH(QString, reason);
         QFETCH(QStringList, logged);
-        RabbitTestEnv env;
+        RabbitTestEnv env(true, [] { return QDateTime(QDate(2024, 5, 1), QTime(12, 1), Qt::UTC); });
         auto &rabbit = env.rabbit();
-        rabbit.clock = [] { return QDateTime(QDate(2024, 5, 1), QTime(12, 1), Qt::UTC); };
         rabbit.onMessage(delivery(createdAtMessage(env.terminalId(), QStringLiteral("order-1"), first)));
         QCOMPARE(env.currentOrderId(), QStringLiteral("order-1"));
         rabbit.onMessage(delivery(createdAtMessage(env.terminalId(), QStringLiteral("order-2"), second)));
@@ -274,12 +278,12 @@ private slots:
         RabbitTestEnv env;
         auto &rabbit = env.rabbit();
         rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-1"))));
-        const auto before = rabbit.lastCreatedAt;
+        const auto before = rabbit.lastCreatedAt();
         rabbit.onMessage(delivery(body));
         QCOMPARE(env.healthMonitor().rabbitDecodeErrors, 1);
         QVERIFY(env.logContains(QStringLiteral("Failed decode payload [") + QString::fromUtf8(body) + QLatin1Char(']')));
         QVERIFY(env.logContains(QStringLiteral("Мониторинг подключения: ошибка декодирования Rabbit [")));
-        QCOMPARE(rabbit.lastCreatedAt, before);
+        QCOMPARE(rabbit.lastCreatedAt(), before);
         QCOMPARE(env.currentOrderId(), QStringLiteral("order-1"));
         rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-2"))));
         QCOMPARE(env.currentOrderId(), QStringLiteral("order-2"));
@@ -288,20 +292,21 @@ private slots:
 
     void recoveryRetriesBackOff()
     {
-        // Nothing listens on this port: every recovery fails and schedules the next.
-        RabbitTestEnv env;
+        // Nothing listens on this port: the start fails, and so does every recovery, each scheduling the next.
+        ServiceRabbit::Timing timing = RabbitTestEnv::shortTiming();
+        timing.retryUnit = std::chrono::milliseconds(4);
+        timing.connectAttemptWait = std::chrono::milliseconds(1);
+        timing.recoverDelay = std::chrono::seconds(30); // only the retry timer drives recovery here
+        RabbitTestEnv env(true, {}, timing);
         auto &rabbit = env.rabbit();
-        rabbit.timing.retryUnit = std::chrono::milliseconds(4);
-        rabbit.timing.connectAttemptWait = std::chrono::milliseconds(1);
-        rabbit.timing.recoverDelay = std::chrono::seconds(30); // only the retry timer drives recovery here
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
-        RabbitMQConfig config = env.brokerConfig(BrokerEnv{QString(), QStringLiteral("127.0.0.1"), int(probe.serverPort()),
-                                                           QStringLiteral("v"), QStringLiteral("u"), QStringLiteral("p")});
+        const BrokerEnv nowhere{QString(), QStringLiteral("127.0.0.1"), int(probe.serverPort()),
+                                QStringLiteral("v"), QStringLiteral("u"), QStringLiteral("p")};
         probe.close();
-        rabbit.rabbitMqConfig = config;
+        QVERIFY(!env.startListen(nowhere, 30000).isEmpty());
         runDetached(rabbit.recoverConnection());
-        QVERIFY(waitUntil([&] { return rabbit.recoverAttempt >= 8; }, 30000));
+        QVERIFY(waitUntil([&] { return rabbit.recoverAttempt() >= 8; }, 30000));
         QStringList delays;
         const QRegularExpression re(QStringLiteral(R"(планируем повтор attempt\[(\d+)\] delaySec\[(\d+)\])"));
         for (const QString &line : env.logLines()) {
@@ -310,7 +315,7 @@ private slots:
                 delays << m.captured(2);
         }
         QCOMPARE(delays.mid(0, 8), (QStringList{"2", "4", "8", "16", "32", "60", "60", "60"}));
-        QVERIFY(!rabbit.isConnected);
+        QVERIFY(!rabbit.isConnected());
     }
 };
 

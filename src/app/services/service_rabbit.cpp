@@ -109,7 +109,12 @@ QString loggablePayload(const QByteArray &body, const Json *parsed)
 
 } // namespace
 
-ServiceRabbit::ServiceRabbit(QObject *parent) : QObject(parent) {}
+ServiceRabbit::ServiceRabbit(QObject *parent) : ServiceRabbit(Timing{}, {}, parent) {}
+
+ServiceRabbit::ServiceRabbit(Timing timing, Clock clock, QObject *parent)
+    : QObject(parent), _timing(timing), _clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); }))
+{
+}
 
 ServiceRabbit::~ServiceRabbit() = default;
 
@@ -120,14 +125,14 @@ QString ServiceRabbit::_componentKey() const
 
 QCoro::Task<> ServiceRabbit::startListen(RabbitMQConfig config)
 {
-    if (startListenInFlight) {
+    if (_startListenInFlight) {
         logI(QStringLiteral("Rabbit startListen: ожидаем завершение предыдущего"));
-        AsyncCompleter<> running = *startListenInFlight;
+        AsyncCompleter<> running = *_startListenInFlight;
         co_await running; // its failure is ours; the new configuration is not used
         co_return;
     }
     AsyncCompleter<> done;
-    startListenInFlight = done;
+    _startListenInFlight = done;
     QPointer<ServiceRabbit> self(this);
     std::exception_ptr failure;
     try {
@@ -137,7 +142,7 @@ QCoro::Task<> ServiceRabbit::startListen(RabbitMQConfig config)
         failure = std::current_exception();
     }
     if (self)
-        startListenInFlight.reset();
+        _startListenInFlight.reset();
     if (failure) {
         done.completeError(failure);
         std::rethrow_exception(failure);
@@ -148,17 +153,17 @@ QCoro::Task<> ServiceRabbit::startListen(RabbitMQConfig config)
 QCoro::Task<> ServiceRabbit::_startListenImpl(RabbitMQConfig config)
 {
     QPointer<ServiceRabbit> self(this);
-    rabbitMqConfig = config;
+    _rabbitMqConfig = config;
     logI(QStringLiteral("Rabbit startListen запрошен host[%1] port[%2] vhost[%3] user[%4]")
              .arg(config.host, config.port, config.vhost, config.user));
-    listenGeneration += 1;
+    _listenGeneration += 1;
     {
         auto stopping = stopListen();
         co_await std::move(stopping);
     }
     if (!self)
         co_return;
-    lastCreatedAt.reset();
+    _lastCreatedAt.reset();
 
     AmqpConnectionSettings settings;
     settings.host = config.host;
@@ -170,7 +175,7 @@ QCoro::Task<> ServiceRabbit::_startListenImpl(RabbitMQConfig config)
     settings.password = config.password;
     settings.connectionName = _componentKey();
     settings.maxConnectionAttempts = 5;
-    settings.reconnectWaitTime = timing.connectAttemptWait;
+    settings.reconnectWaitTime = _timing.connectAttemptWait;
     AmqpService amqp(settings);
 
     // The three callbacks share one completion: the first of them decides the start.
@@ -199,7 +204,7 @@ QCoro::Task<> ServiceRabbit::_onConnectedForStart(AsyncCompleter<> completion)
 {
     QPointer<ServiceRabbit> self(this);
     {
-        auto waiting = QCoro::sleepFor(timing.connectedWait);
+        auto waiting = QCoro::sleepFor(_timing.connectedWait);
         co_await std::move(waiting);
     }
     if (!self)
@@ -219,12 +224,12 @@ QCoro::Task<> ServiceRabbit::onConnected()
     logI(QStringLiteral("Подключено к AMQP серверу. client: %1, channel: %2").arg(clientHash(), channelHash()));
     health().markRabbitConnected();
 
-    const bool resync = isContextResyncRequired;
-    isConnected = true;
-    recoverAttempt = 0;
-    if (recoverRetryTimer) {
-        recoverRetryTimer->stop();
-        recoverRetryTimer.reset();
+    const bool resync = _isContextResyncRequired;
+    _isConnected = true;
+    _recoverAttempt = 0;
+    if (_recoverRetryTimer) {
+        _recoverRetryTimer->stop();
+        _recoverRetryTimer.reset();
     }
 
     const QString queueName = service<ServiceTerminals>().terminalId() + QLatin1Char('-') + _componentKey();
@@ -256,8 +261,8 @@ QCoro::Task<> ServiceRabbit::onConnected()
                 co_await running;
                 co_return;
             }
-            if (!_setUpOutcome && isContextResyncRequired) {
-                isContextResyncRequired = false;
+            if (!_setUpOutcome && _isContextResyncRequired) {
+                _isContextResyncRequired = false;
                 runDetached(_resyncContextAfterReconnect(), QStringLiteral("ServiceRabbit._resyncContextAfterReconnect"));
             }
             co_return;
@@ -283,8 +288,8 @@ QCoro::Task<> ServiceRabbit::onConnected()
         std::shared_ptr<AmqpConsumer> consumer = co_await std::move(consuming);
         if (!self)
             co_return;
-        listenGeneration += 1;
-        const int generation = listenGeneration;
+        _listenGeneration += 1;
+        const int generation = _listenGeneration;
         logI(QStringLiteral("onConsumer Channel %1 queue %2").arg(hashText(channel.get()), queueName));
 
         _consumer = consumer;
@@ -302,10 +307,10 @@ QCoro::Task<> ServiceRabbit::onConnected()
                     self->_onConsumerDone(generation, queueName);
             });
 
-        hasListenedOnce = true;
+        _hasListenedOnce = true;
         setUpOutcome.complete();
         if (resync) {
-            isContextResyncRequired = false;
+            _isContextResyncRequired = false;
             runDetached(_resyncContextAfterReconnect(), QStringLiteral("ServiceRabbit._resyncContextAfterReconnect"));
         }
     } catch (...) {
@@ -318,22 +323,22 @@ QCoro::Task<> ServiceRabbit::onConnected()
 
 void ServiceRabbit::_onConsumerError(int generation, const QString &queueName, const std::exception_ptr &error)
 {
-    if (generation != listenGeneration)
+    if (generation != _listenGeneration)
         return;
     logE(QStringLiteral("Ошибка потока Rabbit consumer queue[%1]").arg(queueName), exceptionText(error));
     health().markRabbitError(exceptionText(error));
-    isConnected = false;
+    _isConnected = false;
     _markContextResyncRequired();
     runDetached(recoverConnection(), QStringLiteral("ServiceRabbit.recoverConnection"));
 }
 
 void ServiceRabbit::_onConsumerDone(int generation, const QString &queueName)
 {
-    if (generation != listenGeneration)
+    if (generation != _listenGeneration)
         return;
     logI(QStringLiteral("Rabbit consumer завершен queue[%1]").arg(queueName));
     health().markRabbitDisconnected();
-    isConnected = false;
+    _isConnected = false;
     _markContextResyncRequired();
     runDetached(recoverConnection(), QStringLiteral("ServiceRabbit.recoverConnection"));
 }
@@ -343,7 +348,7 @@ void ServiceRabbit::onDisconnected()
     logI(QStringLiteral("Отключено от AMQP сервера. client: %1, channel: %2").arg(clientHash(), channelHash()));
     health().markRabbitDisconnected();
     _markContextResyncRequired();
-    isConnected = false;
+    _isConnected = false;
     _scheduleRecoverFromDisconnect();
 }
 
@@ -353,43 +358,43 @@ void ServiceRabbit::onError(const std::exception_ptr &error)
     logE(QStringLiteral("An error occurred: %1 client: %2, channel: %3").arg(text, clientHash(), channelHash()));
     health().markRabbitError(text);
     _markContextResyncRequired();
-    isConnected = false;
+    _isConnected = false;
     _scheduleRecoverFromDisconnect();
 }
 
 void ServiceRabbit::_markContextResyncRequired()
 {
     // Before the first set-up nothing was missed: the first subscribe brings the context.
-    if (hasListenedOnce)
-        isContextResyncRequired = true;
+    if (_hasListenedOnce)
+        _isContextResyncRequired = true;
 }
 
 void ServiceRabbit::_scheduleRecoverFromDisconnect()
 {
-    if (isDisposed || !rabbitMqConfig)
+    if (_isDisposed || !_rabbitMqConfig)
         return;
-    if (recoverTimer)
-        recoverTimer->stop();
-    recoverTimer = std::make_unique<QTimer>();
-    recoverTimer->setSingleShot(true);
-    recoverTimer->setInterval(timing.recoverDelay);
-    QObject::connect(recoverTimer.get(), &QTimer::timeout, this, [this] {
-        if (!isDisposed && !isConnected)
+    if (_recoverTimer)
+        _recoverTimer->stop();
+    _recoverTimer = std::make_unique<QTimer>();
+    _recoverTimer->setSingleShot(true);
+    _recoverTimer->setInterval(_timing.recoverDelay);
+    QObject::connect(_recoverTimer.get(), &QTimer::timeout, this, [this] {
+        if (!_isDisposed && !_isConnected)
             runDetached(recoverConnection(), QStringLiteral("ServiceRabbit.recoverConnection"));
     });
-    recoverTimer->start();
+    _recoverTimer->start();
 }
 
 QCoro::Task<> ServiceRabbit::recoverConnection()
 {
-    if (isDisposed || !rabbitMqConfig || isRecovering)
+    if (_isDisposed || !_rabbitMqConfig || _isRecovering)
         co_return;
     QPointer<ServiceRabbit> self(this);
-    isRecovering = true;
+    _isRecovering = true;
     logI(QStringLiteral("Rabbit recoverConnection: переподключение consumer"));
-    lastCreatedAt.reset();
+    _lastCreatedAt.reset();
     try {
-        auto starting = startListen(*rabbitMqConfig);
+        auto starting = startListen(*_rabbitMqConfig);
         co_await std::move(starting);
     } catch (...) {
         if (self) {
@@ -398,35 +403,35 @@ QCoro::Task<> ServiceRabbit::recoverConnection()
         }
     }
     if (self)
-        isRecovering = false;
+        _isRecovering = false;
 }
 
 void ServiceRabbit::_scheduleRecoverRetry()
 {
-    if (isDisposed || isConnected || (recoverRetryTimer && recoverRetryTimer->isActive()))
+    if (_isDisposed || _isConnected || (_recoverRetryTimer && _recoverRetryTimer->isActive()))
         return;
-    const int n = recoverAttempt;
-    recoverAttempt = n + 1;
+    const int n = _recoverAttempt;
+    _recoverAttempt = n + 1;
     const int delaySec = n >= 5 ? 60 : std::min(60, 1 << (n + 1));
     logI(QStringLiteral("Rabbit recoverConnection: планируем повтор attempt[%1] delaySec[%2]").arg(n + 1).arg(delaySec));
-    recoverRetryTimer = std::make_unique<QTimer>();
-    recoverRetryTimer->setSingleShot(true);
-    recoverRetryTimer->setInterval(timing.retryUnit * delaySec);
-    QObject::connect(recoverRetryTimer.get(), &QTimer::timeout, this, [this] {
-        if (!isDisposed && !isConnected)
+    _recoverRetryTimer = std::make_unique<QTimer>();
+    _recoverRetryTimer->setSingleShot(true);
+    _recoverRetryTimer->setInterval(_timing.retryUnit * delaySec);
+    QObject::connect(_recoverRetryTimer.get(), &QTimer::timeout, this, [this] {
+        if (!_isDisposed && !_isConnected)
             runDetached(recoverConnection(), QStringLiteral("ServiceRabbit.recoverConnection"));
     });
-    recoverRetryTimer->start();
+    _recoverRetryTimer->start();
 }
 
 QCoro::Task<> ServiceRabbit::_resyncContextAfterReconnect()
 {
-    if (isContextResyncRunning) {
+    if (_isContextResyncRunning) {
         logI(QStringLiteral("Rabbit reconnect context resync already running"));
         co_return;
     }
     QPointer<ServiceRabbit> self(this);
-    isContextResyncRunning = true;
+    _isContextResyncRunning = true;
     logI(QStringLiteral("Rabbit reconnect: запрос актуального app context (subscribe)"));
     try {
         auto subscribing = service<ServiceTerminals>().sendSubscribe(
@@ -437,24 +442,24 @@ QCoro::Task<> ServiceRabbit::_resyncContextAfterReconnect()
             logE(QStringLiteral("Rabbit reconnect: не удалось обновить app context"), exceptionText(std::current_exception()));
     }
     if (self)
-        isContextResyncRunning = false;
+        _isContextResyncRunning = false;
 }
 
 QCoro::Task<> ServiceRabbit::stopListen()
 {
     QPointer<ServiceRabbit> self(this);
-    logI(QStringLiteral("Rabbit stopListen запрошен isConnected[%1]").arg(boolText(isConnected)));
+    logI(QStringLiteral("Rabbit stopListen запрошен isConnected[%1]").arg(boolText(_isConnected)));
     health().markRabbitDisconnected();
-    if (recoverRetryTimer) {
-        recoverRetryTimer->stop();
-        recoverRetryTimer.reset();
+    if (_recoverRetryTimer) {
+        _recoverRetryTimer->stop();
+        _recoverRetryTimer.reset();
     }
-    if (recoverTimer) {
-        recoverTimer->stop();
-        recoverTimer.reset();
+    if (_recoverTimer) {
+        _recoverTimer->stop();
+        _recoverTimer.reset();
     }
-    listenGeneration += 1;
-    if (rabbitMqConfig) {
+    _listenGeneration += 1;
+    if (_rabbitMqConfig) {
         try {
             auto closing = AmqpService::client()->close();
             co_await std::move(closing);
@@ -464,19 +469,19 @@ QCoro::Task<> ServiceRabbit::stopListen()
         }
     }
     if (self)
-        isConnected = false;
+        _isConnected = false;
 }
 
 QCoro::Task<> ServiceRabbit::onDispose()
 {
-    isDisposed = true;
-    if (recoverRetryTimer) {
-        recoverRetryTimer->stop();
-        recoverRetryTimer.reset();
+    _isDisposed = true;
+    if (_recoverRetryTimer) {
+        _recoverRetryTimer->stop();
+        _recoverRetryTimer.reset();
     }
-    if (recoverTimer) {
-        recoverTimer->stop();
-        recoverTimer.reset();
+    if (_recoverTimer) {
+        _recoverTimer->stop();
+        _recoverTimer.reset();
     }
     auto stopping = stopListen();
     co_await std::move(stopping);
@@ -504,13 +509,13 @@ void ServiceRabbit::onMessage(const AmqpMessage &message)
         input.componentKey = _componentKey();
         if (const auto &root = service<ServicePayloads>().rootPayload())
             input.pairedTerminalId = root->payload.connection.terminalId;
-        input.previousCreatedAt = lastCreatedAt;
-        input.now = clock();
+        input.previousCreatedAt = _lastCreatedAt;
+        input.now = _clock();
         const RabbitVerdict verdict = RabbitMessageFilter::judge(rabbit, input);
         for (const RabbitVerdict::Line &line : verdict.lines)
             logAt(line.level, line.text, QString(), std::source_location::current());
         if (verdict.forgetPrevious)
-            lastCreatedAt.reset();
+            _lastCreatedAt.reset();
         if (verdict.action == RabbitVerdict::Action::applySettings) {
             service<ServiceTerminals>().updateConfig(std::get<UpdateConfigData>(rabbit.data).data);
             return;
@@ -523,7 +528,7 @@ void ServiceRabbit::onMessage(const AmqpMessage &message)
         const CreateTaskData &task = std::get<CreateTaskData>(rabbit.data);
         const AppContext &context = task.payload;
         const std::optional<PreciseDateTime> &created = task.createdAt;
-        lastCreatedAt = created;
+        _lastCreatedAt = created;
         const std::optional<QString> orderOpened
             = context.orderOpened ? std::optional<QString>(boolText(*context.orderOpened)) : std::nullopt;
         logI(QStringLiteral("Применяем app context createdAt[%1] currentIikoScreen[%2] orderOpened[%3] orderId[%4] "

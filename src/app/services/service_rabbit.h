@@ -29,7 +29,7 @@ public:
     static inline const QString disconnectedText = QStringLiteral("Отключено от AMQP сервера.");
     static inline const QString queueSuffix = QStringLiteral("-dalvi-app");
 
-    // The waits of the consumer; tests shorten them.
+    // The waits of the consumer.
     struct Timing {
         std::chrono::milliseconds connectedWait{2000}; // after the connected callback, before set-up
         std::chrono::milliseconds recoverDelay{2000}; // after the last disconnection or error event
@@ -37,7 +37,12 @@ public:
         std::chrono::milliseconds connectAttemptWait{1500}; // between the client's socket attempts
     };
 
+    // The local time.
+    using Clock = std::function<QDateTime()>;
+
     explicit ServiceRabbit(QObject *parent = nullptr);
+    // Shorter waits and a fixed clock for tests and benchmarks.
+    ServiceRabbit(Timing timing, Clock clock, QObject *parent = nullptr);
     ~ServiceRabbit() override;
 
     QCoro::Task<> startListen(RabbitMQConfig config) override;
@@ -49,32 +54,23 @@ public:
     void onMessage(const AmqpMessage &message);
     QCoro::Task<> onDispose();
 
-    bool isConnected = false;
-    std::optional<PreciseDateTime> lastCreatedAt;
-    std::optional<RabbitMQConfig> rabbitMqConfig;
-    bool isRecovering = false;
-    int listenGeneration = 0;
-    int recoverAttempt = 0;
-    std::unique_ptr<QTimer> recoverRetryTimer;
-    bool isDisposed = false;
-    bool hasListenedOnce = false;
-    bool isContextResyncRequired = false;
-    bool isContextResyncRunning = false;
-    std::unique_ptr<QTimer> recoverTimer;
-    std::optional<AsyncCompleter<>> startListenInFlight;
+    // What the consumer knows, for the health screens and the tests.
+    bool isConnected() const { return _isConnected; }
+    bool isDisposed() const { return _isDisposed; }
+    bool hasListenedOnce() const { return _hasListenedOnce; }
+    int recoverAttempt() const { return _recoverAttempt; }
+    // The creation time of the last accepted context.
+    const std::optional<PreciseDateTime> &lastCreatedAt() const { return _lastCreatedAt; }
+    // The broker settings of the last start, kept for recovering.
+    const std::optional<RabbitMQConfig> &rabbitMqConfig() const { return _rabbitMqConfig; }
 
-    Timing timing;
-    // The local time; tests set it.
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-
-    // Internal.
+private:
     QCoro::Task<> _startListenImpl(RabbitMQConfig config);
     void _scheduleRecoverFromDisconnect();
     void _scheduleRecoverRetry();
     void _markContextResyncRequired();
     QCoro::Task<> _resyncContextAfterReconnect();
 
-private:
     QCoro::Task<> _onConnectedForStart(AsyncCompleter<> completion);
     void _onConsumerError(int generation, const QString &queueName, const std::exception_ptr &error);
     void _onConsumerDone(int generation, const QString &queueName);
@@ -88,4 +84,20 @@ private:
     // second connected callback that finds it running: that start must not succeed
     // before the set-up does.
     std::optional<AsyncCompleter<>> _setUpOutcome;
+
+    const Timing _timing;
+    const Clock _clock;
+    bool _isConnected = false;
+    std::optional<PreciseDateTime> _lastCreatedAt;
+    std::optional<RabbitMQConfig> _rabbitMqConfig;
+    bool _isRecovering = false;
+    int _listenGeneration = 0;
+    int _recoverAttempt = 0;
+    std::unique_ptr<QTimer> _recoverRetryTimer;
+    bool _isDisposed = false;
+    bool _hasListenedOnce = false;
+    bool _isContextResyncRequired = false;
+    bool _isContextResyncRunning = false;
+    std::unique_ptr<QTimer> _recoverTimer;
+    std::optional<AsyncCompleter<>> _startListenInFlight;
 };

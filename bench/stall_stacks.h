@@ -1,0 +1,73 @@
+#pragma once
+// DALVI_STALL_STACKS=1: while armed, a watcher thread prints the main thread's
+// stack to stderr whenever the main loop has not ticked for 60 ms (and again
+// every 300 ms of the same stall), to show where a stall is spent. Addresses
+// are printed raw; resolve them with addr2line against the binary.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <execinfo.h>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+namespace stallstacks {
+
+inline std::atomic<long long> lastTickNs{0};
+inline std::atomic<bool> armed{false};
+inline pthread_t mainThread;
+
+inline long long nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+inline void onSignal(int)
+{
+    void *frames[64];
+    const int n = backtrace(frames, 64);
+    char header[80];
+    const int len = std::snprintf(header, sizeof header, "=== main thread, %lld ms into a stall\n", (nowNs() - lastTickNs.load()) / 1000000);
+    [[maybe_unused]] auto written = write(2, header, size_t(len));
+    backtrace_symbols_fd(frames, n, 2);
+}
+
+// Call once from the main thread; does nothing unless DALVI_STALL_STACKS is set.
+inline void install()
+{
+    if (!std::getenv("DALVI_STALL_STACKS"))
+        return;
+    mainThread = pthread_self();
+    std::signal(SIGUSR2, onSignal);
+    void *warm[2];
+    backtrace(warm, 2); // loads the unwinder now, not inside the handler
+    std::thread([] {
+        long long dumpedFor = 0, lastDumpNs = 0;
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const long long last = lastTickNs.load();
+            if (!armed || !last)
+                continue;
+            const long long now = nowNs();
+            if (now - last < 60'000'000)
+                continue;
+            if (dumpedFor == last && now - lastDumpNs < 300'000'000)
+                continue;
+            dumpedFor = last;
+            lastDumpNs = now;
+            pthread_kill(mainThread, SIGUSR2);
+        }
+    }).detach();
+}
+
+// The main loop's heartbeat, from a timer on the main thread.
+inline void tick() { lastTickNs = nowNs(); }
+inline void arm(bool on)
+{
+    lastTickNs = 0;
+    armed = on;
+}
+
+} // namespace stallstacks
