@@ -91,7 +91,7 @@ QCoro::Task<> setupDI()
     co_return;
 }
 
-QCoro::Task<> App::init(std::shared_ptr<Config> config, const AppShellHooks &hooks)
+QCoro::Task<> App::init(std::shared_ptr<Config> config, AppShellHooks hooks)
 {
     AppSupport::messageColor() = QColor(0x8F, 0xC0, 0x56);
     registry().registerSingleton<Config>(config);

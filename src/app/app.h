@@ -23,7 +23,8 @@ struct AppShellHooks {
 class App {
 public:
     static QCoro::Task<> start(std::shared_ptr<Config> config, QStringList arguments, AppShellHooks hooks = {});
-    static QCoro::Task<> init(std::shared_ptr<Config> config, const AppShellHooks &hooks = {});
+    // The hooks by value: a coroutine must not keep a reference to its caller's temporary.
+    static QCoro::Task<> init(std::shared_ptr<Config> config, AppShellHooks hooks = {});
     static std::optional<PayloadData> tryParsePayloadData(const QStringList &arguments);
 
     // At exit, before the registry is cleared: the consumer closes its broker
