@@ -1,6 +1,8 @@
 // The consumer against the shared broker: set-up, contexts and settings
 // through the queue, the filters end to end, start serialisation, and the
-// queue faults that touch only our own queue.
+// queue faults that touch only our own queue, and the back-off of recovery
+// retries when no broker answers.
+#include <QRegularExpression>
 #include <QUuid>
 #include <QtTest>
 
@@ -11,6 +13,7 @@
 #include "app/services/service_rabbit.h"
 #include "app/services/service_terminals.h"
 #include "support/async/run_detached.h"
+#include "support/closed_port.h"
 #include "support/rabbit_test_env.h"
 #include "support/tools/tools_event_bus.h"
 
@@ -157,6 +160,31 @@ private slots:
         spinFor(1000);
         QCOMPARE(env.resyncSubscribes(), 1);
         QCOMPARE(env.backend.requestsTo(QStringLiteral("/tasks")).size(), 1);
+    }
+
+    void recoveryRetriesBackOff()
+    {
+        // Nothing listens on this port: the start fails, and so does every recovery, each scheduling the next.
+        ServiceRabbit::Timing timing = RabbitTestEnv::shortTiming();
+        timing.retryUnit = std::chrono::milliseconds(4);
+        timing.connectAttemptWait = std::chrono::milliseconds(1);
+        timing.recoverDelay = std::chrono::seconds(30); // only the retry timer drives recovery here
+        RabbitTestEnv env(true, {}, timing);
+        auto &rabbit = env.rabbit();
+        const BrokerEnv nowhere{QString(), QStringLiteral("127.0.0.1"), int(closedPort()), QStringLiteral("v"), QStringLiteral("u"),
+                                QStringLiteral("p")};
+        QVERIFY(!env.startListen(nowhere, 30000).isEmpty());
+        runDetached(rabbit.recoverConnection());
+        QVERIFY(waitUntil([&] { return rabbit.recoverAttempt() >= 8; }, 30000));
+        QStringList delays;
+        const QRegularExpression re(QStringLiteral(R"(планируем повтор attempt\[(\d+)\] delaySec\[(\d+)\])"));
+        for (const QString &line : env.logLines()) {
+            const auto m = re.match(line);
+            if (m.hasMatch())
+                delays << m.captured(2);
+        }
+        QCOMPARE(delays.mid(0, 8), (QStringList{"2", "4", "8", "16", "32", "60", "60", "60"}));
+        QVERIFY(!rabbit.isConnected());
     }
 };
 

@@ -1,6 +1,4 @@
 // The filters of message intake in their order, and the consumer that carries out their verdict.
-#include <QRegularExpression>
-#include <QTcpServer>
 #include <QtTest>
 
 #include "app/models/rabbit/rabbit_message.h"
@@ -10,7 +8,6 @@
 #include "app/services/service_connection_health.h"
 #include "app/services/service_rabbit.h"
 #include "app/services/service_terminals.h"
-#include "support/async/run_detached.h"
 #include "support/rabbit_test_env.h"
 #include "support/tools/tools_event_bus.h"
 #include "support/utils/date_time_text.h"
@@ -288,34 +285,6 @@ private slots:
         rabbit.onMessage(delivery(RabbitTestEnv::contextMessage(env.terminalId(), QStringLiteral("order-2"))));
         QCOMPARE(env.currentOrderId(), QStringLiteral("order-2"));
         QCOMPARE(env.healthMonitor().rabbitMessages, 3);
-    }
-
-    void recoveryRetriesBackOff()
-    {
-        // Nothing listens on this port: the start fails, and so does every recovery, each scheduling the next.
-        ServiceRabbit::Timing timing = RabbitTestEnv::shortTiming();
-        timing.retryUnit = std::chrono::milliseconds(4);
-        timing.connectAttemptWait = std::chrono::milliseconds(1);
-        timing.recoverDelay = std::chrono::seconds(30); // only the retry timer drives recovery here
-        RabbitTestEnv env(true, {}, timing);
-        auto &rabbit = env.rabbit();
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const BrokerEnv nowhere{QString(), QStringLiteral("127.0.0.1"), int(probe.serverPort()),
-                                QStringLiteral("v"), QStringLiteral("u"), QStringLiteral("p")};
-        probe.close();
-        QVERIFY(!env.startListen(nowhere, 30000).isEmpty());
-        runDetached(rabbit.recoverConnection());
-        QVERIFY(waitUntil([&] { return rabbit.recoverAttempt() >= 8; }, 30000));
-        QStringList delays;
-        const QRegularExpression re(QStringLiteral(R"(планируем повтор attempt\[(\d+)\] delaySec\[(\d+)\])"));
-        for (const QString &line : env.logLines()) {
-            const auto m = re.match(line);
-            if (m.hasMatch())
-                delays << m.captured(2);
-        }
-        QCOMPARE(delays.mid(0, 8), (QStringList{"2", "4", "8", "16", "32", "60", "60", "60"}));
-        QVERIFY(!rabbit.isConnected());
     }
 };
 
