@@ -127,21 +127,6 @@ void ErrorReporter::addBreadcrumb(const QString &category, const QString &messag
         _breadcrumbs.pop_front();
 }
 
-namespace {
-// The debug-information reader keeps its state per thread: one thread that
-// lives as long as the program reads it once.
-QThreadPool &symbolizingThread()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
-    return *pool;
-}
-} // namespace
-
 Json ErrorReporter::framesFromStackTrace(const QString &stackTrace)
 {
     static const QRegularExpression frame(QStringLiteral(R"(^(?:#\d+\s+)?(.+?)\s+\((.+):(\d+)(?::\d+)?\)$)"));

@@ -4,7 +4,9 @@
 #define BOOST_STACKTRACE_USE_BACKTRACE
 #endif
 #include <boost/stacktrace.hpp>
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QStringList>
 #include <regex>
 
@@ -75,4 +77,28 @@ QString symbolizedStackTrace(const QString &trace)
 QString currentStackTrace(int skip)
 {
     return symbolizedStackTrace(capturedStackLines(skip + 1));
+}
+
+QThreadPool &symbolizingThread()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+void symbolizeOffThread(const QString &trace, std::function<void(const QString &)> done)
+{
+    if (!QCoreApplication::instance()) {
+        done(symbolizedStackTrace(trace));
+        return;
+    }
+    symbolizingThread().start([trace, done = std::move(done)] {
+        const QString text = symbolizedStackTrace(trace);
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [text, done] { done(text); }, Qt::QueuedConnection);
+    });
 }

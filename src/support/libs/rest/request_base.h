@@ -115,12 +115,18 @@ protected:
 
     virtual Details catchInternalError(const AnyError &error, const QString &stackTrace)
     {
-        const QString text = error.hasStackTrace()
-            ? QStringLiteral("\n\nException[\n%1\n]\n%2\n\n").arg(error.text, symbolizedStackTrace(error.stackTrace))
-            : QStringLiteral("\n\nException[%1][\n%2\n]").arg(error.typeName, error.text);
         Q_UNUSED(stackTrace);
-        if (Logger *logger = currentLogger())
-            logger->error(QStringLiteral("RequestBase catchInternalError"), text);
+        if (error.hasStackTrace()) {
+            // Naming the frames reads the debug information: never on the main loop. The line follows when done.
+            const QString head = QStringLiteral("\n\nException[\n%1\n]\n").arg(error.text);
+            symbolizeOffThread(error.stackTrace, [head](const QString &trace) {
+                if (Logger *logger = currentLogger())
+                    logger->error(QStringLiteral("RequestBase catchInternalError"), head + trace + QStringLiteral("\n\n"));
+            });
+        } else if (Logger *logger = currentLogger()) {
+            logger->error(QStringLiteral("RequestBase catchInternalError"),
+                          QStringLiteral("\n\nException[%1][\n%2\n]").arg(error.typeName, error.text));
+        }
         return Details::unhandled(error);
     }
 
@@ -175,7 +181,7 @@ private:
                 out = Details::success(std::move(*value));
             } catch (...) {
                 const AnyError error = AnyError::current();
-                out = catchInternalError(error, error.hasStackTrace() ? error.stackTrace : currentStackTrace());
+                out = catchInternalError(error, error.hasStackTrace() ? error.stackTrace : capturedStackLines());
             }
             co_return out;
         }
@@ -197,7 +203,7 @@ private:
             }
         } catch (...) {
             const AnyError error = AnyError::current();
-            out = catchInternalError(error, error.hasStackTrace() ? error.stackTrace : currentStackTrace());
+            out = catchInternalError(error, error.hasStackTrace() ? error.stackTrace : capturedStackLines());
         }
         co_return out;
     }
