@@ -176,13 +176,16 @@ private slots:
         QVERIFY(!env.startListen(nowhere, 30000).isEmpty());
         runDetached(rabbit.recoverConnection());
         QVERIFY(waitUntil([&] { return rabbit.recoverAttempt() >= 8; }, 30000));
-        QStringList delays;
+        // The delay of each attempt by its number: a consumer of an earlier test that is still winding
+        // down may log retries of its own in between.
+        QMap<int, QString> byAttempt;
         const QRegularExpression re(QStringLiteral(R"(планируем повтор attempt\[(\d+)\] delaySec\[(\d+)\])"));
         for (const QString &line : env.logLines()) {
             const auto m = re.match(line);
-            if (m.hasMatch())
-                delays << m.captured(2);
+            if (m.hasMatch() && !byAttempt.contains(m.captured(1).toInt()))
+                byAttempt.insert(m.captured(1).toInt(), m.captured(2));
         }
+        const QStringList delays = byAttempt.values();
         QCOMPARE(delays.mid(0, 8), (QStringList{"2", "4", "8", "16", "32", "60", "60", "60"}));
         QVERIFY(!rabbit.isConnected());
     }

@@ -44,6 +44,14 @@ QString channelHash() { return hashText(AmqpService::channel.get()); }
 
 ServiceConnectionHealth &health() { return service<ServiceConnectionHealth>(); }
 
+void stopAndDrop(std::unique_ptr<QTimer> &timer)
+{
+    if (timer) {
+        timer->stop();
+        timer.reset();
+    }
+}
+
 // Whether a parsed message holds a secret: a secret key at any depth, or a
 // text that may be a JSON document of its own (masked() reads those).
 bool mayHoldSecret(const Json &json)
@@ -450,14 +458,8 @@ QCoro::Task<> ServiceRabbit::stopListen()
     QPointer<ServiceRabbit> self(this);
     logI(QStringLiteral("Rabbit stopListen запрошен isConnected[%1]").arg(boolText(_isConnected)));
     health().markRabbitDisconnected();
-    if (_recoverRetryTimer) {
-        _recoverRetryTimer->stop();
-        _recoverRetryTimer.reset();
-    }
-    if (_recoverTimer) {
-        _recoverTimer->stop();
-        _recoverTimer.reset();
-    }
+    stopAndDrop(_recoverRetryTimer);
+    stopAndDrop(_recoverTimer);
     _listenGeneration += 1;
     if (_rabbitMqConfig) {
         try {
@@ -475,14 +477,8 @@ QCoro::Task<> ServiceRabbit::stopListen()
 QCoro::Task<> ServiceRabbit::onDispose()
 {
     _isDisposed = true;
-    if (_recoverRetryTimer) {
-        _recoverRetryTimer->stop();
-        _recoverRetryTimer.reset();
-    }
-    if (_recoverTimer) {
-        _recoverTimer->stop();
-        _recoverTimer.reset();
-    }
+    stopAndDrop(_recoverRetryTimer);
+    stopAndDrop(_recoverTimer);
     auto stopping = stopListen();
     co_await std::move(stopping);
 }

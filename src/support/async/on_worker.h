@@ -14,6 +14,16 @@
 #include <type_traits>
 #include <utility>
 
+// A pool of one thread that lives as long as the program: what is queued on it
+// runs in order, and per-thread state (a reader's caches) is built once.
+inline QThreadPool *newLastingThread()
+{
+    auto *pool = new QThreadPool;
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(-1);
+    return pool;
+}
+
 template <class F> QFuture<std::invoke_result_t<F>> onWorker(F fn, QThreadPool *pool = QThreadPool::globalInstance())
 {
     using T = std::invoke_result_t<F>;

@@ -1,5 +1,7 @@
 #include "support/libs/stack_trace.h"
 
+#include "support/async/on_worker.h"
+
 #if !defined(_WIN32)
 #define BOOST_STACKTRACE_USE_BACKTRACE
 #endif
@@ -81,12 +83,7 @@ QString currentStackTrace(int skip)
 
 QThreadPool &symbolizingThread()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
+    static QThreadPool *pool = newLastingThread();
     return *pool;
 }
 

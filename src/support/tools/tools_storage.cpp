@@ -27,12 +27,7 @@ void storageLog(const QString &message)
 // they were asked, so a store opened after a write reads it back.
 QThreadPool &storageThread()
 {
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
+    static QThreadPool *pool = newLastingThread();
     return *pool;
 }
 
