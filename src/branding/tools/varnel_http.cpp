@@ -4,17 +4,19 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
-#include <memory>
 #include <qcoro/qcoronetworkreply.h>
+
+#include "support/async/later_owner.h"
 
 QCoro::Task<VarnelHttpResponse> varnelGet(QUrl url, QList<QPair<QByteArray, QByteArray>> headers, int timeoutMs)
 {
-    QNetworkAccessManager client;
+    // The reply is the manager's child: both outlive the finished signal.
+    LaterOwner<QNetworkAccessManager> client(new QNetworkAccessManager);
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    std::unique_ptr<QNetworkReply> reply(client.get(request));
+    LaterOwner<QNetworkReply> reply(client->get(request));
     // The transfer time-out only notices silence: a server that trickles a byte
     // now and then would hold start-up for ever. This limits the whole request.
     bool timedOut = false;

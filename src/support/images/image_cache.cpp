@@ -17,16 +17,13 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
+#include "support/async/later_owner.h"
 #include "support/async/on_worker.h"
 #include "support/async/run_detached.h"
 #include "support/libs/logger/logger.h"
 
 namespace {
 constexpr auto suffix = ".img";
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 } // namespace
 
 ImageCache::ImageCache(ImageCacheSettings settings, QObject *parent)
@@ -211,7 +208,7 @@ QCoro::Task<CachedFile> ImageCache::fetch(QString url, ImageRequestHeaders heade
     QNetworkRequest request{QUrl(url)};
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(_network->get(request));
+    LaterOwner<QNetworkReply> reply(_network->get(request));
     QString limitHit;
     QTimer deadline;
     deadline.setSingleShot(true);

@@ -4,9 +4,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrlQuery>
-#include <memory>
 #include <qcoro/qcoronetworkreply.h>
 
+#include "support/async/later_owner.h"
 #include "support/di/service_registry.h"
 #include "support/libs/json_serializable_model.h"
 #include "support/libs/logger/logger.h"
@@ -24,12 +24,12 @@ struct FigmaReply {
 
 QCoro::Task<FigmaReply> get(QUrl url, QByteArray token)
 {
-    QNetworkAccessManager client;
+    LaterOwner<QNetworkAccessManager> client(new QNetworkAccessManager);
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs);
     if (!token.isEmpty())
         request.setRawHeader(QByteArrayLiteral("X-Figma-Token"), token);
-    std::unique_ptr<QNetworkReply> reply(client.get(request));
+    LaterOwner<QNetworkReply> reply(client->get(request));
     co_await reply.get();
     FigmaReply out;
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

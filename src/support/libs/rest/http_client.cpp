@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 #include <qcoro/qcorosignal.h>
 
+#include "support/async/later_owner.h"
 #include "support/libs/json_parse.h"
 #include "support/libs/logger/logger.h"
 
@@ -207,7 +208,7 @@ QCoro::Task<HttpResponse> HttpClient::transmit(RequestOptions options)
     QNetworkReply *reply = body.isEmpty() && options.method == QLatin1String("GET")
         ? _manager.get(request)
         : _manager.sendCustomRequest(request, options.method.toLatin1(), body);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    LaterOwner<QNetworkReply> owner(reply);
 
     // Phases: connecting (until bytes go out), sending (until the request is
     // out), receiving (restarted by every byte that arrives).
