@@ -42,7 +42,7 @@
 #include "support/rabbit_test_env.h"
 #include "support/tools/tools_event_bus.h"
 
-#include "stall_stacks.h"
+#include "support/stall_stacks.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -276,6 +276,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // DALVI_STALL_STACKS=<ms>: where each run's stalls are spent.
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&heartbeat, &QTimer::timeout, [] { stallstacks::tick(); });
+    heartbeat.start(1);
+
     // ---- latency: 1000 single messages 20 ms apart
     MainLoopWatchdog watch(1);
     {
@@ -286,6 +292,7 @@ int main(int argc, char **argv)
             bodies.push_back(contextMessage(service<ServiceTerminals>().terminalId(), i, 1500));
         std::atomic<bool> finished{false};
         watch.start();
+        stallstacks::arm(true);
         std::thread pos([&] {
             RawPublisher publisher(place);
             publisher.connect();
@@ -300,6 +307,7 @@ int main(int argc, char **argv)
         });
         waitUntil([&] { return finished && appliedCount >= n; }, 60000, 1);
         pos.join();
+        stallstacks::arm(false);
         watch.stop();
         const double stall = watch.longestStallUs() / 1000.0;
         std::vector<double> ms;
@@ -333,11 +341,13 @@ int main(int argc, char **argv)
         std::fill(seen.begin(), seen.end(), false);
         appliedCount = 0;
         watch.start();
+        stallstacks::arm(true);
         if (!startListening(place)) {
             std::fprintf(stderr, "the consumer did not restart\n");
             return 1;
         }
         waitUntil([&] { return appliedCount >= n; }, 120000, 1);
+        stallstacks::arm(false);
         watch.stop();
         const double stall = watch.longestStallUs() / 1000.0;
         Clock::time_point first = Clock::time_point::max(), last{};
@@ -377,11 +387,6 @@ int main(int argc, char **argv)
         std::fill(seen.begin(), seen.end(), false);
         appliedCount = 0;
         watch.start();
-        // DALVI_STALL_STACKS=1: where a stall of the recovery is spent.
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&heartbeat, &QTimer::timeout, [] { stallstacks::tick(); });
-        heartbeat.start(1);
         stallstacks::arm(true);
         const bool back = waitUntil(
             [&] {

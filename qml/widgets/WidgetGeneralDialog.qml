@@ -24,10 +24,12 @@ FocusScope {
         }
     }
 
-    // Opening and closing fade the barrier and scale the panel in 200 ms.
-    opacity: Dialogs.animated ? 0 : 1
+    // Opening and closing fade the barrier and scale the panel in 200 ms. An
+    // animated dialog builds its view across frames, so opening it never holds
+    // the loop; it fades in once the view is built.
+    readonly property bool built: content.status === Loader.Ready || content.status === Loader.Error
+    opacity: built || !Dialogs.animated ? 1 : 0
     Component.onCompleted: {
-        opacity = 1
         if (isTop)
             forceActiveFocus()
     }
@@ -79,6 +81,7 @@ FocusScope {
             Loader {
                 id: content
                 focus: true
+                asynchronous: Dialogs.animated
                 // The view gets its route and model before its bindings run.
                 Component.onCompleted: setSource(Screens.screenUrl(dialog.route.view),
                                                  { route: dialog.route, viewModel: dialog.route.model })

@@ -22,8 +22,10 @@
 #include "support/libs/logger/logger.h"
 #include "support/tools/tools_progress_indicator.h"
 #include "support/e2e_stack.h"
+#include "support/main_loop.h"
 #include "support/quick_items.h"
 #include "support/screen_capture.h"
+#include "support/stall_stacks.h"
 #include "ui/app_shell.h"
 #include "ui/dialog_host.h"
 #include "ui/service/dialog_connect_model.h"
@@ -41,8 +43,12 @@ class StallProbe : public QObject {
 public:
     StallProbe()
     {
+        // DALVI_STALL_STACKS=<ms>: the main thread's stack in every stall that long.
+        stallstacks::install();
+        stallstacks::arm(true);
         _timer.setInterval(1);
         connect(&_timer, &QTimer::timeout, this, [this] {
+            stallstacks::tick();
             if (_clock.isValid()) {
                 const double gap = _clock.nsecsElapsed() / 1000000.0;
                 _longest = std::max(_longest, gap);
@@ -57,7 +63,11 @@ public:
     }
     double longestMs() const { return _longest; }
     // The test's own blocking work (pictures) is no stall of the program.
-    void skip() { _clock.restart(); }
+    void skip()
+    {
+        _clock.restart();
+        stallstacks::tick();
+    }
 
 private:
     QTimer _timer;
@@ -85,7 +95,24 @@ class TestE2eConnectFlow : public QObject {
 
     QQuickWindow *window() const { return _shell->window(); }
     DialogHost &host() const { return service<DialogHost>(); }
+    // A dialog's view is built across frames after it opens: a person waits
+    // for it to show too.
     QQuickItem *find(const QString &name) const
+    {
+        waitUntil([&] { return topBuilt(); }, 5000);
+        QQuickItem *found = nullptr;
+        waitUntil([&] { return (found = findNow(name)) != nullptr; }, 5000);
+        return found;
+    }
+    bool topBuilt() const
+    {
+        if (!host().top())
+            return true;
+        QList<QQuickItem *> dialogs;
+        findQuickItems(window()->contentItem(), QStringLiteral("WidgetGeneralDialog_") + host().top()->name(), dialogs);
+        return !dialogs.isEmpty() && dialogs.last()->property("built").toBool();
+    }
+    QQuickItem *findNow(const QString &name) const
     {
         // The newest dialog's items first: an older one may hold the same names.
         QList<QQuickItem *> dialogs;
@@ -100,7 +127,7 @@ class TestE2eConnectFlow : public QObject {
     {
         QVERIFY(item);
         // The progress overlay holds taps until 100 ms after the work; a person waits for it too.
-        QTRY_VERIFY(!service<ToolsProgressIndicator>().overlayShown());
+        SPIN_VERIFY(!service<ToolsProgressIndicator>().overlayShown());
         const QPointF local = at.x() < 0 ? QPointF(item->width() / 2, item->height() / 2) : at;
         QTest::mouseClick(window(), Qt::LeftButton, {}, item->mapToScene(local).toPoint());
     }
@@ -116,7 +143,7 @@ class TestE2eConnectFlow : public QObject {
     {
         QQuickItem *input = find(QStringLiteral("fieldInput"));
         QVERIFY(input);
-        QTRY_VERIFY(input->hasActiveFocus());
+        SPIN_VERIFY(input->hasActiveFocus());
         typeInto(window(), code);
     }
     void clearCode()
@@ -175,15 +202,15 @@ private slots:
 
     void unpairedStartOpensTheConnectDialog()
     {
-        QTRY_VERIFY(topIs(QStringLiteral("connect")));
+        SPIN_VERIFY(topIs(QStringLiteral("connect")));
         QVERIFY(!host().top()->isCancelable());
-        QTest::qWait(300); // the opening transition
+        spinFor(300); // the opening transition
         screenshot(QStringLiteral("connect-flow-1-unpaired"));
         QQuickItem *close = find(QStringLiteral("WidgetGeneralDialog_Close"));
         QVERIFY(close && !close->isVisible());
         // A tap outside the panel does nothing.
         click(find(QStringLiteral("WidgetGeneralDialog_background")), QPointF(5, 5));
-        QTest::qWait(50);
+        spinFor(50);
         QVERIFY(topIs(QStringLiteral("connect")));
         QCOMPARE(host().openCount(), 1);
         // Nothing typed: the accept button is off.
@@ -197,19 +224,19 @@ private slots:
         click(find(QStringLiteral("connectAccept")));
         auto *connect = qobject_cast<DialogConnectModel *>(host().top()->model());
         QVERIFY(connect);
-        QTRY_VERIFY_WITH_TIMEOUT(connect->isCodeError(), 20000);
+        SPIN_VERIFY_WITH_TIMEOUT(connect->isCodeError(), 20000);
         QCOMPARE(host().openCount(), 1); // no alert
-        QTRY_VERIFY(find(QStringLiteral("fieldError"))->opacity() > 0.99);
+        SPIN_VERIFY(find(QStringLiteral("fieldError"))->opacity() > 0.99);
         screenshot(QStringLiteral("connect-flow-2-wrong-code"));
         // One more key hides it. The accept took the focus off the field (the
         // on-screen keyboard closes), so the user taps the field first.
         click(find(QStringLiteral("fieldInput")));
-        QTRY_VERIFY(find(QStringLiteral("fieldInput"))->hasActiveFocus());
+        SPIN_VERIFY(find(QStringLiteral("fieldInput"))->hasActiveFocus());
         QTest::keyClick(window(), Qt::Key_End);
         QTest::keyClick(window(), Qt::Key_1);
-        QTRY_VERIFY(!connect->isCodeError());
+        SPIN_VERIFY(!connect->isCodeError());
         QCOMPARE(connect->code(), QStringLiteral("000 0001"));
-        QTRY_VERIFY(!find(QStringLiteral("fieldError"))->isVisible());
+        SPIN_VERIFY(!find(QStringLiteral("fieldError"))->isVisible());
     }
 
     void payloadsFailureShowsTheRunnersAlert()
@@ -219,13 +246,13 @@ private slots:
         clearCode();
         typeCode(QString::fromStdString(_stack.posim().ready()["code"].get<std::string>()));
         click(find(QStringLiteral("connectAccept")));
-        QTRY_VERIFY_WITH_TIMEOUT(topIs(QStringLiteral("alert")), 20000);
+        SPIN_VERIFY_WITH_TIMEOUT(topIs(QStringLiteral("alert")), 20000);
         QVERIFY(topAlert()->isError());
         QVERIFY(!topAlert()->debugText().isEmpty());
-        QTest::qWait(300);
+        spinFor(300);
         screenshot(QStringLiteral("connect-flow-3-payloads-failure"));
         click(find(QStringLiteral("alertPrimary")));
-        QTRY_VERIFY(topIs(QStringLiteral("connect")));
+        SPIN_VERIFY(topIs(QStringLiteral("connect")));
         QVERIFY(!service<ServicePayloads>().rootPayload());
         _stack.posim().control(QStringLiteral("reset"));
     }
@@ -233,15 +260,15 @@ private slots:
     void declineStoresNothing()
     {
         click(find(QStringLiteral("connectAccept")));
-        QTRY_VERIFY_WITH_TIMEOUT(topIs(QStringLiteral("alert")), 20000);
+        SPIN_VERIFY_WITH_TIMEOUT(topIs(QStringLiteral("alert")), 20000);
         const QString restaurant = QString::fromStdString(_stack.posim().ready()["payload"]["terminal_info"]["restaurant"]["name"].get<std::string>());
         QVERIFY2(topAlert()->message().contains(restaurant), qPrintable(topAlert()->message()));
         QVERIFY(topAlert()->hasSecondaryButton());
-        QTest::qWait(300);
+        spinFor(300);
         screenshot(QStringLiteral("connect-flow-4-confirmation"));
         click(find(QStringLiteral("alertSecondary")));
-        QTRY_VERIFY(topIs(QStringLiteral("connect")));
-        QTest::qWait(100);
+        SPIN_VERIFY(topIs(QStringLiteral("connect")));
+        spinFor(100);
         QVERIFY(!service<ServicePayloads>().rootPayload());
         QCOMPARE(_stack.posim().state()["counters"].value("connect_ok", 0), 0);
     }
@@ -249,17 +276,17 @@ private slots:
     void acceptPairsAndShowsTheStatus()
     {
         click(find(QStringLiteral("connectAccept")));
-        QTRY_VERIFY_WITH_TIMEOUT(topIs(QStringLiteral("alert")), 20000);
+        SPIN_VERIFY_WITH_TIMEOUT(topIs(QStringLiteral("alert")), 20000);
         click(find(QStringLiteral("alertPrimary")));
-        QTRY_VERIFY_WITH_TIMEOUT(topIs(QStringLiteral("status")), 30000);
+        SPIN_VERIFY_WITH_TIMEOUT(topIs(QStringLiteral("status")), 30000);
         QVERIFY(service<ServicePayloads>().rootPayload());
         const Json payload = _stack.posim().ready()["payload"];
         const QString message = topAlert()->message();
         QVERIFY2(message.contains(QString::fromStdString(payload["terminal_info"]["restaurant"]["name"].get<std::string>())), qPrintable(message));
         QVERIFY2(message.contains(QString::fromStdString(payload["terminal_info"]["terminal"]["id"].get<std::string>())), qPrintable(message));
         QCOMPARE(host().openCount(), 1); // the connect dialog went
-        QTRY_VERIFY_WITH_TIMEOUT(_stack.posim().state()["counters"].value("subscribe_ok", 0) >= 1, 30000);
-        QTest::qWait(300);
+        SPIN_VERIFY_WITH_TIMEOUT(_stack.posim().state()["counters"].value("subscribe_ok", 0) >= 1, 30000);
+        spinFor(300);
         screenshot(QStringLiteral("connect-flow-5-status"));
 
         // An order published now reaches the display.
@@ -268,46 +295,46 @@ private slots:
                            {"orderOpened", true},
                            {"order", {{"orderItems", Json::array()}, {"id", "connect-flow-1"}, {"number", "1"}, {"loyalty", Json::object()},
                                       {"discountAmount", 0}, {"status", "New"}}}};
-        QTRY_VERIFY_WITH_TIMEOUT(_stack.posim().control(QStringLiteral("context"), context).status == 200, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(service<ServiceAppContext>().payload() && service<ServiceAppContext>().payload()->order
+        SPIN_VERIFY_WITH_TIMEOUT(_stack.posim().control(QStringLiteral("context"), context).status == 200, 10000);
+        SPIN_VERIFY_WITH_TIMEOUT(service<ServiceAppContext>().payload() && service<ServiceAppContext>().payload()->order
                                      && service<ServiceAppContext>().payload()->order->id == QStringLiteral("connect-flow-1"),
                                  30000);
         click(find(QStringLiteral("WidgetGeneralDialog_Close")));
-        QTRY_COMPARE(host().openCount(), 0);
+        SPIN_COMPARE(host().openCount(), 0);
     }
 
     void settingsAskForThePinFirst()
     {
         QVERIFY(!service<ServiceTerminals>().getSettingsPin().isEmpty());
         ServiceMenu().openSettings();
-        QTRY_VERIFY(topIs(QStringLiteral("settings_pin")));
+        SPIN_VERIFY(topIs(QStringLiteral("settings_pin")));
         auto *pin = qobject_cast<DialogSettingsPinModel *>(host().top()->model());
         QVERIFY(pin);
-        QTest::qWait(300);
+        spinFor(300);
         // Letters do nothing; a short PIN shows the error and keeps the digits.
         typeInto(window(), QStringLiteral("1a2"));
-        QTRY_COMPARE(pin->digits(), QStringLiteral("12"));
+        SPIN_COMPARE(pin->digits(), QStringLiteral("12"));
         click(find(QStringLiteral("pinAccept")));
-        QTRY_VERIFY(!pin->errorText().isEmpty());
+        SPIN_VERIFY(!pin->errorText().isEmpty());
         QCOMPARE(pin->digits(), QStringLiteral("12"));
         screenshot(QStringLiteral("connect-flow-6-pin-error"));
         // The right PIN opens the status dialog.
         QTest::keyClick(window(), Qt::Key_Backspace);
         QTest::keyClick(window(), Qt::Key_Backspace);
         typeInto(window(), _stack.settingsPin());
-        QTRY_VERIFY(pin->errorText().isEmpty());
+        SPIN_VERIFY(pin->errorText().isEmpty());
         click(find(QStringLiteral("pinAccept")));
-        QTRY_VERIFY(topIs(QStringLiteral("status")));
+        SPIN_VERIFY(topIs(QStringLiteral("status")));
     }
 
     void unlinkAsksThenReopensTheConnectDialog()
     {
         click(find(QStringLiteral("alertPrimary")));
-        QTRY_VERIFY(topIs(QStringLiteral("alert"))); // the confirmation
-        QTest::qWait(300);
+        SPIN_VERIFY(topIs(QStringLiteral("alert"))); // the confirmation
+        spinFor(300);
         screenshot(QStringLiteral("connect-flow-7-unlink-confirmation"));
         click(find(QStringLiteral("alertPrimary")));
-        QTRY_VERIFY(topIs(QStringLiteral("connect")));
+        SPIN_VERIFY(topIs(QStringLiteral("connect")));
         QVERIFY(!host().top()->isCancelable());
         QVERIFY(!service<ServicePayloads>().rootPayload());
         QVERIFY(!service<ServiceTerminals>().connectData());
@@ -319,7 +346,7 @@ private slots:
                            {"order", {{"orderItems", Json::array()}, {"id", "after-unlink"}, {"number", "2"}, {"loyalty", Json::object()},
                                       {"discountAmount", 0}, {"status", "New"}}}};
         QCOMPARE(_stack.posim().control(QStringLiteral("context"), context).status, 200);
-        QTest::qWait(2000);
+        spinFor(2000);
         QVERIFY(!service<ServiceAppContext>().payload());
         QVERIFY(topIs(QStringLiteral("connect")));
         screenshot(QStringLiteral("connect-flow-8-unlinked"));

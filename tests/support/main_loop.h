@@ -11,6 +11,16 @@
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs, int pollMs = 2);
 void spinFor(int ms);
 
+// QTRY_VERIFY / QTRY_COMPARE without their 10 ms sleeps between turns: a test
+// that measures the main loop's stalls must not add stalls of its own.
+#define SPIN_VERIFY_WITH_TIMEOUT(expr, timeoutMs) QVERIFY2(waitUntil([&] { return bool(expr); }, (timeoutMs)), #expr)
+#define SPIN_VERIFY(expr) SPIN_VERIFY_WITH_TIMEOUT(expr, 5000)
+#define SPIN_COMPARE(actual, expected)                                            \
+    do {                                                                          \
+        waitUntil([&] { return bool((actual) == (expected)); }, 5000);           \
+        QCOMPARE(actual, expected);                                               \
+    } while (false)
+
 // Records the longest gap between ticks of a fast timer on the main loop,
 // beyond the timer's own interval: a broker call made on the main thread
 // shows up as a stall of seconds. It watches from construction.

@@ -1,8 +1,9 @@
 #pragma once
-// DALVI_STALL_STACKS=1: while armed, a watcher thread prints the main thread's
-// stack to stderr whenever the main loop has not ticked for 60 ms (and again
-// every 300 ms of the same stall), to show where a stall is spent. Addresses
-// are printed raw; resolve them with addr2line against the binary.
+// DALVI_STALL_STACKS=<ms> (1 means 60): while armed, a watcher thread prints
+// the main thread's stack to stderr whenever the main loop has not ticked for
+// that long (and again every 300 ms of the same stall), to show where a stall
+// is spent. Addresses are printed raw; resolve them with addr2line against the
+// binary.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -18,6 +19,7 @@ namespace stallstacks {
 inline std::atomic<long long> lastTickNs{0};
 inline std::atomic<bool> armed{false};
 inline pthread_t mainThread;
+inline long long thresholdNs = 60'000'000;
 
 inline long long nowNs()
 {
@@ -37,8 +39,11 @@ inline void onSignal(int)
 // Call once from the main thread; does nothing unless DALVI_STALL_STACKS is set.
 inline void install()
 {
-    if (!std::getenv("DALVI_STALL_STACKS"))
+    const char *setting = std::getenv("DALVI_STALL_STACKS");
+    if (!setting)
         return;
+    if (const long ms = std::atol(setting); ms > 1)
+        thresholdNs = ms * 1'000'000LL;
     mainThread = pthread_self();
     std::signal(SIGUSR2, onSignal);
     void *warm[2];
@@ -46,12 +51,12 @@ inline void install()
     std::thread([] {
         long long dumpedFor = 0, lastDumpNs = 0;
         for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(thresholdNs < 30'000'000 ? 1 : 10));
             const long long last = lastTickNs.load();
             if (!armed || !last)
                 continue;
             const long long now = nowNs();
-            if (now - last < 60'000'000)
+            if (now - last < thresholdNs)
                 continue;
             if (dumpedFor == last && now - lastDumpNs < 300'000'000)
                 continue;
