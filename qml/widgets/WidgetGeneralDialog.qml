@@ -24,11 +24,13 @@ FocusScope {
         }
     }
 
-    // Opening and closing fade the barrier and scale the panel in 200 ms. An
-    // animated dialog builds its view across frames, so opening it never holds
-    // the loop; it fades in once the view is built.
+    // Opening and closing run progress from 0 to 1 and back in 200 ms: the
+    // panel fades and scales with it, and the barrier too where the renderer
+    // affords a full-screen fade (Dialogs.fadesBarrierOn). An animated dialog
+    // builds its view across frames, so opening it never holds the loop; it
+    // opens once the view is built.
     readonly property bool built: content.status === Loader.Ready || content.status === Loader.Error
-    opacity: built || !Dialogs.animated ? 1 : 0
+    property real progress: built || !Dialogs.animated ? 1 : 0
     Component.onCompleted: {
         if (isTop)
             forceActiveFocus()
@@ -36,9 +38,9 @@ FocusScope {
     states: State {
         name: "closing"
         when: dialog.route && dialog.route.closing
-        PropertyChanges { target: dialog; opacity: 0 }
+        PropertyChanges { target: dialog; progress: 0 }
     }
-    Behavior on opacity {
+    Behavior on progress {
         enabled: Dialogs.animated
         NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
     }
@@ -47,6 +49,7 @@ FocusScope {
         objectName: "WidgetGeneralDialog_barrier"
         anchors.fill: parent
         color: Design.dialogBarrierColor
+        opacity: Dialogs.fadesBarrierOn(GraphicsInfo.api) ? dialog.progress : (dialog.shown && (dialog.built || !Dialogs.animated) ? 1 : 0)
     }
 
     MouseArea {
@@ -67,7 +70,8 @@ FocusScope {
         radius: 20
         clip: true
         color: Design.dialogPanelColor
-        scale: 0.95 + 0.05 * dialog.opacity
+        opacity: dialog.progress
+        scale: 0.95 + 0.05 * dialog.progress
 
         // Taps on the panel stay on the panel.
         MouseArea { anchors.fill: parent }
@@ -104,6 +108,7 @@ FocusScope {
     // The debug icon over the dialog; a dialog offers no debug data.
     DebugOverlay {
         anchors.fill: parent
+        opacity: dialog.progress
     }
 
     Keys.onEscapePressed: route.backAttempt()

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <functional>
 #include <QtQml/qqmlregistration.h>
+#include <QSGRendererInterface>
 
 #include "app/services/dialog_navigator.h"
 #include "ui/dialog_route.h"
@@ -88,6 +89,12 @@ public:
     int closeDurationMs() const { return int(closeDuration.count()); }
     bool animated = true;
     bool isAnimated() const { return animated; }
+    // Whether the barrier fades with the panel on a window drawn through this
+    // graphics interface (GraphicsInfo.api). Fading it repaints the whole
+    // screen on every frame of the transition: a graphics card does that
+    // easily, the software renderer not within one frame, so there the barrier
+    // shows and goes at once and only the panel fades and scales.
+    Q_INVOKABLE static bool fadesBarrierOn(int graphicsApi) { return graphicsApi != QSGRendererInterface::Software; }
 
 signals:
     void routesChanged();

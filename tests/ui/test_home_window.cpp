@@ -10,6 +10,7 @@
 #include "app/services/service_payloads.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
+#include "support/main_loop.h"
 #include "support/quick_items.h"
 #include "support/screen_capture.h"
 #include "support/tools/tools_navigator.h"
@@ -58,7 +59,7 @@ private slots:
             QCOMPARE(service<DialogHost>().top()->name(), QStringLiteral("connect"));
             QQuickItem *dialog = nullptr;
             QTRY_VERIFY((dialog = findQuickItem(shell.window()->contentItem(), "WidgetGeneralDialog_connect")));
-            QTRY_VERIFY(dialog->isVisible() && dialog->opacity() == 1.0);
+            QTRY_VERIFY(dialog->isVisible() && dialog->property("progress").toReal() == 1.0);
             auto *panel = findQuickItem(dialog, "WidgetGeneralDialog_panel");
             QVERIFY(panel);
             QVERIFY(panel->width() > 100 && panel->height() > 100);
@@ -113,7 +114,7 @@ private slots:
         startShell(reg, shell);
         QQuickItem *dialog = nullptr;
         QTRY_VERIFY((dialog = findQuickItem(shell.window()->contentItem(), "WidgetGeneralDialog_connect")));
-        QTRY_COMPARE(dialog->opacity(), 1.0);
+        QTRY_COMPARE(dialog->property("progress").toReal(), 1.0);
         QQuickItem *input = findQuickItem(dialog, "fieldInput");
         QVERIFY(input);
         const QPoint inputCentre = input->mapToScene(QPointF(input->width() / 2, input->height() / 2)).toPoint();
@@ -145,7 +146,7 @@ private slots:
         auto &dialogs = service<DialogHost>();
         QQuickItem *connect = nullptr;
         QTRY_VERIFY((connect = findQuickItem(shell.window()->contentItem(), "WidgetGeneralDialog_connect")));
-        QTRY_COMPARE(connect->opacity(), 1.0);
+        QTRY_COMPARE(connect->property("progress").toReal(), 1.0);
         QPointer<QQuickItem> input = findQuickItem(connect, "fieldInput");
         QVERIFY(input);
         QTRY_VERIFY(input->hasActiveFocus());
@@ -161,7 +162,13 @@ private slots:
         QTRY_COMPARE(dialogs.openCount(), 2);
         QQuickItem *alertView = nullptr;
         QTRY_VERIFY((alertView = findQuickItem(shell.window()->contentItem(), "WidgetGeneralDialog_alert")));
-        QTRY_COMPARE(alertView->opacity(), 1.0);
+        // On the software renderer the barrier is there at once; only the panel fades in.
+        QQuickItem *barrier = findQuickItem(alertView, "WidgetGeneralDialog_barrier");
+        QVERIFY(barrier);
+        QVERIFY(waitUntil([&] { return alertView->property("built").toBool(); }, 5000, 1));
+        QVERIFY(alertView->property("progress").toReal() < 1.0);
+        QCOMPARE(barrier->opacity(), 1.0);
+        QTRY_COMPARE(alertView->property("progress").toReal(), 1.0);
         QVERIFY(input); // the same field, not a new one
         QCOMPARE(input->property("text").toString(), QStringLiteral("42"));
         QQuickItem *panel = findQuickItem(alertView, "WidgetGeneralDialog_panel");
@@ -170,7 +177,8 @@ private slots:
 
         dialogs.top()->close();
         QCOMPARE(dialogs.openCount(), 1);
-        QVERIFY(alertView->opacity() > 0.5); // still fading out
+        QVERIFY(alertView->property("progress").toReal() > 0.5); // still fading out
+        QCOMPARE(barrier->opacity(), 0.0); // the barrier went at once
         QTest::mouseClick(shell.window(), Qt::LeftButton, {}, inputCentre.toPoint());
         QTRY_VERIFY(input && input->hasActiveFocus());
         QCoro::waitFor(std::move(alert));
