@@ -105,8 +105,14 @@ QQuickImageResponse *CachedImageProvider::requestImageResponse(const QString &id
     QMetaObject::invokeMethod(
         response,
         [response, kind, address, requestedSize] {
-            if (response->cancelled())
+            // A cancelled response must still finish: the engine deletes a
+            // response only once it has finished, so one left silent stays for
+            // good, with its connections (an image whose item went before its
+            // picture came, many times a minute on a busy order screen).
+            if (response->cancelled()) {
+                response->complete(QImage(), QStringLiteral("Cancelled"));
                 return;
+            }
             runDetached(load(QPointer<CachedImageResponse>(response), kind, address, requestedSize),
                         QStringLiteral("CachedImageProvider"));
         },
