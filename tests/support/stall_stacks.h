@@ -40,7 +40,8 @@ inline void onSignal(int)
 inline void install()
 {
     const char *setting = std::getenv("DALVI_STALL_STACKS");
-    if (!setting)
+    static std::atomic<bool> installed{false};
+    if (!setting || installed.exchange(true))
         return;
     if (const long ms = std::atol(setting); ms > 1)
         thresholdNs = ms * 1'000'000LL;
