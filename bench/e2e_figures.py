@@ -16,7 +16,8 @@ soak: the looping restaurant scenario for `minutes` of wall time (default 10),
 played `--speed` times faster (default: as fast as makes the run cover a day
 of scenario time). Prints one line every `--every` seconds (default 60) with
 the display's RSS and the contexts applied so far, then its CPU time, peak RSS
-(VmHWM) and the RSS growth over the second half of the run. `--diagnostic`
+(VmHWM) and the RSS growth over the second half of the run, from its two end
+samples and from a straight line fitted through all of them. `--diagnostic`
 also preloads bench/memory_probe.cpp (built on first use): each line then
 carries the malloc heap in use, the QML engine's heap after a forced garbage
 collection, the font families and the log history held in memory.
@@ -298,6 +299,16 @@ def soak(pid, minutes, speed, every, log_path, probe_file):
     print(f"soak {minutes} min at speed {speed:g}: display CPU {cpu:.1f} s ({100 * cpu / (minutes * 60):.1f} % of one core), "
           f"peak RSS {peak / 1024:.1f} MB, RSS at start {samples[0][1] / 1024:.1f} MB, at half {half / 1024:.1f} MB, "
           f"at end {end / 1024:.1f} MB; growth over the second half {(end - half) / 1024:+.1f} MB")
+    # RSS swings by several MB with the scenario's step (an idle slide's pictures
+    # come and go), so two single samples can differ by a swing alone: the
+    # straight line fitted through every sample of the second half says more.
+    second = [(t, kb) for t, kb in samples if t >= samples[-1][0] / 2]
+    if len(second) >= 3:
+        mt = sum(t for t, _ in second) / len(second)
+        mk = sum(kb for _, kb in second) / len(second)
+        slope = sum((t - mt) * (kb - mk) for t, kb in second) / sum((t - mt) ** 2 for t, _ in second)
+        print(f"fitted growth over the second half {slope * (second[-1][0] - second[0][0]) / 1024:+.1f} MB "
+              f"({slope * 3600 / 1024:+.1f} MB an hour, {len(second)} samples)")
 
 
 if __name__ == "__main__":
