@@ -2,11 +2,10 @@
 
 #include <QPointer>
 #include <QRegularExpression>
-#include <QThread>
-#include <qcoro/qcorothread.h>
 
 #include "app/services/service_app_context.h"
 #include "app/services/service_terminals.h"
+#include "support/async/on_worker.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/utils/date_time_text.h"
@@ -180,29 +179,14 @@ QByteArray ServiceLogSender::buildBody(const std::vector<LogPushEntry> &entries,
 }
 
 namespace {
-// Builds the body on a short-lived thread so a full buffer of long messages
-// never holds up the event loop; the messages are shared, not copied.
-QCoro::Task<QByteArray> buildBodyAside(std::vector<LogPushEntry> entries, LogStoreLabels labels)
+// Builds the body off the main loop so a full buffer of long messages never
+// holds up a frame; the messages are shared, not copied. A future, not a
+// thread's finished signal: a thread quick enough to finish before the await
+// connected to it would leave the push waiting for ever. Outside the
+// coroutine: GCC 12 destroys a lambda temporary of a co_await expression twice.
+QFuture<QByteArray> buildBodyAside(std::vector<LogPushEntry> entries, LogStoreLabels labels)
 {
-    auto result = std::make_shared<QByteArray>();
-    auto failure = std::make_shared<QString>();
-    std::unique_ptr<QThread, void (*)(QThread *)> thread(
-        QThread::create([entries = std::move(entries), labels = std::move(labels), result, failure] {
-            try {
-                *result = ServiceLogSender::buildBody(entries, labels);
-            } catch (const std::exception &e) {
-                *failure = QString::fromUtf8(e.what());
-            }
-        }),
-        [](QThread *t) {
-            t->wait();
-            delete t;
-        });
-    thread->start();
-    co_await qCoro(thread.get()).waitForFinished();
-    if (!failure->isEmpty())
-        throw std::runtime_error(failure->toStdString());
-    co_return std::move(*result);
+    return onWorker([entries = std::move(entries), labels = std::move(labels)] { return ServiceLogSender::buildBody(entries, labels); });
 }
 } // namespace
 
