@@ -1,5 +1,8 @@
 // The broker client against a real broker: requests, deliveries, the error
 // kinds, and that the main loop never waits on the broker.
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 #include <QUuid>
 #include <QtTest>
 
@@ -9,6 +12,7 @@
 #include "support/closed_port.h"
 #include "support/test_env.h"
 #include "support/platform/amqp_client.h"
+#include "support/platform/amqp_client_worker.h"
 #include "support/task_wait.h"
 
 namespace {
@@ -237,6 +241,63 @@ private slots:
         waitTask(AmqpService::client()->close());
         AmqpService::reset();
         AmqpService::reconnectDelay = std::chrono::milliseconds(1500);
+    }
+
+    // A burst is handed to the main loop in slices of a few milliseconds; a
+    // timer that fell due during a slice (a frame, an animation step) runs
+    // before the next slice, never after two slices in a row.
+    void aBurstLetsDueTimersInBetweenSlices()
+    {
+        DALVI_REQUIRE_BROKER(env);
+        const QString queue = uniqueQueue("burst");
+        TestPublisher publisher(env);
+        QVERIFY(publisher.declareQueue(queue));
+        auto client = AmqpClient::create(env.settings());
+        auto channel = waitTask(client->channel());
+        auto q = waitTask(channel->queue(queue, true, true, false, true));
+        auto consumer = waitTask(q->consume(queue, true));
+
+        // The first delivery holds the loop while the rest arrive and queue up
+        // behind it; every later one takes a millisecond.
+        const int n = 40;
+        QString order;
+        int delivered = 0;
+        // One loop for the whole burst, as the display's own main loop runs it.
+        QEventLoop loop;
+        consumer->listen(
+            [&](const AmqpMessage &) {
+                QThread::msleep(++delivered == 1 ? 1000 : 1);
+                order += QLatin1Char('d');
+                if (delivered == n)
+                    loop.quit();
+            },
+            [](const std::exception_ptr &) {}, [] {});
+        QTimer frame;
+        frame.setTimerType(Qt::PreciseTimer);
+        connect(&frame, &QTimer::timeout, this, [&] { order += QLatin1Char('t'); });
+        frame.start(1);
+        // All at once, not one round trip each: they must queue up.
+        std::vector<QCoro::Task<>> publishing;
+        for (int i = 0; i < n; ++i)
+            publishing.push_back(publisher.publishAsync(queue, QByteArray::number(i)));
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        frame.stop();
+        _stalls.start(); // the first delivery held the loop on purpose
+        for (auto &task : publishing)
+            waitTask(std::move(task));
+        QCOMPARE(delivered, n);
+
+        // A slice ends once 4 ms are spent, so at most four 1 ms deliveries
+        // follow each other before the timer's turn.
+        const QString after = order.mid(order.indexOf(QLatin1Char('d')) + 1);
+        int run = 0, longest = 0;
+        for (const QChar c : after) {
+            run = c == QLatin1Char('d') ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        QVERIFY2(longest <= AmqpClientLink::sliceMs, qPrintable(order));
+        waitTask(client->close());
     }
 
     void deliveriesBeforeListeningAreKept()

@@ -57,6 +57,12 @@ std::shared_ptr<AmqpClient> AmqpClient::create(AmqpConnectionSettings settings)
 void AmqpClient::start()
 {
     _link = std::make_shared<AmqpClientLink>(this);
+    _drainLater.setSingleShot(true);
+    _drainLater.setInterval(0);
+    connect(&_drainLater, &QTimer::timeout, this, [link = std::weak_ptr<AmqpClientLink>(_link)] {
+        if (auto alive = link.lock())
+            alive->drain();
+    });
     _thread = new QThread;
     _thread->setObjectName(QStringLiteral("amqp"));
     _worker = new AmqpClientWorker(_settings, _link);

@@ -6,6 +6,7 @@
 // come back on the main thread, in the order the worker produced them.
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <chrono>
 #include <exception>
@@ -197,6 +198,9 @@ private:
 
     AmqpConnectionSettings _settings;
     std::shared_ptr<AmqpClientLink> _link;
+    // Goes on with a drain whose slice ran out once the timers due meanwhile
+    // (a frame, an animation step) have had their turn.
+    QTimer _drainLater;
     QThread *_thread = nullptr;
     AmqpClientWorker *_worker = nullptr;
     // Live consumers; an entry goes when its stream ends.

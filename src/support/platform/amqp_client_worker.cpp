@@ -115,11 +115,17 @@ void AmqpClientLink::drain()
         }
         event(*keep);
         if (slice.elapsed() >= sliceMs) {
-            std::lock_guard lock(_mutex);
-            if (!_events.empty() && _client)
-                scheduleDrainLocked();
-            else
-                _drainScheduled = false;
+            bool more = false;
+            {
+                std::lock_guard lock(_mutex);
+                more = !_events.empty() && _client;
+                _drainScheduled = more;
+            }
+            // Not a posted event: the loop would run it together with the
+            // next pass of posted events, ahead of the timers already due,
+            // and two slices would follow each other with no frame between.
+            if (more)
+                keep->_drainLater.start();
             return;
         }
     }
