@@ -2,7 +2,8 @@
 //   - the cost of one accepted context in onMessage (Google Benchmark);
 //   - publish-to-applied latency of 1000 single messages 20 ms apart (p50, p99, max);
 //   - drain throughput of 10,000 queued 5 KB contexts;
-//   - the longest main-loop stall during each of these;
+//   - the longest main-loop stall during each of these, and how much of it
+//     remains beyond the pauses of the whole (virtual) machine;
 //   - the time from a broker restart to the first applied context.
 // Run through bench/rabbit_figures.sh, which starts a private broker for it.
 // DALVI_STALL_STACKS=1 prints the main thread's stack during a recovery stall.
@@ -38,11 +39,15 @@
 #include "app/services/service_terminals.h"
 #include "support/di/service_registry.h"
 #include "support/platform/local_time_zone.h"
+#include "support/machine_pauses.h"
 #include "support/main_loop.h"
 #include "support/rabbit_test_env.h"
 #include "support/tools/tools_event_bus.h"
 
 #include "support/stall_stacks.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using Clock = std::chrono::steady_clock;
 
@@ -55,6 +60,28 @@ struct BrokerPlace : BrokerEnv {
     BrokerPlace() : BrokerEnv(BrokerEnv::shared().value_or(BrokerEnv{})) {}
     QString script = qEnvironmentVariable("DALVI_BROKER_SCRIPT");
 };
+
+// The publishing thread stands in for the terminal, another machine: at a
+// lower priority it does not take the CPU the display's main loop would have.
+void standInForAnotherMachine() { setpriority(PRIO_PROCESS, id_t(gettid()), 10); }
+
+// The longest stall, and beside it what the program itself is answerable for:
+// a virtual machine pauses all its CPUs now and then, and a stall that overlaps
+// such a pause is partly the machine's.
+void printStall(const char *during, const MainLoopWatchdog &watch, const MachinePauses &machine)
+{
+    std::chrono::microseconds own{0}, paused{0};
+    for (const TimeSpan &stall : watch.stalls()) {
+        own = std::max(own, ownPart(stall, machine));
+        paused = std::max(paused, machine.longestWithin(stall));
+    }
+    if (watch.stalls().empty()) // none over 2 ms, so none overlaps a pause
+        own = std::chrono::microseconds(watch.longestStallUs());
+    std::printf("longest main-loop stall %s: %.2f ms (beyond the machine's own pauses: %.2f ms; longest pause of the whole machine "
+                "within a stall: %.2f ms%s)\n",
+                during, watch.longestStallUs() / 1000.0, own.count() / 1000.0, paused.count() / 1000.0,
+                machine.realTime() ? "" : ", probes without real-time priority");
+}
 
 // The POS side: plain rabbitmq-c, synchronous, on whatever thread calls it.
 class RawPublisher {
@@ -284,6 +311,7 @@ int main(int argc, char **argv)
 
     // ---- latency: 1000 single messages 20 ms apart
     MainLoopWatchdog watch(1);
+    const MachinePauses machine;
     {
         const int n = 1000;
         std::vector<Clock::time_point> published(n);
@@ -294,6 +322,7 @@ int main(int argc, char **argv)
         watch.start();
         stallstacks::arm(true);
         std::thread pos([&] {
+            standInForAnotherMachine();
             RawPublisher publisher(place);
             publisher.connect();
             auto next = Clock::now();
@@ -309,15 +338,19 @@ int main(int argc, char **argv)
         pos.join();
         stallstacks::arm(false);
         watch.stop();
-        const double stall = watch.longestStallUs() / 1000.0;
-        std::vector<double> ms;
+        std::vector<double> ms, ownMs;
         for (int i = 0; i < n; ++i)
-            if (seen[size_t(i)])
-                ms.push_back(std::chrono::duration<double, std::milli>(applied[size_t(i)] - published[size_t(i)]).count());
+            if (seen[size_t(i)]) {
+                const TimeSpan span{published[size_t(i)], applied[size_t(i)]};
+                ms.push_back(span.length().count() / 1000.0);
+                ownMs.push_back(ownPart(span, machine).count() / 1000.0);
+            }
         std::printf("\nlatency publish->applied, %zu of %d messages 20 ms apart (%d bytes each): p50 %.3f ms, p99 %.3f ms, max %.3f ms\n",
                     ms.size(), n, int(bodies[0].size()), percentile(ms, 0.5), percentile(ms, 0.99),
                     ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end()));
-        std::printf("longest main-loop stall during the latency run: %.2f ms\n", stall);
+        std::printf("the same beyond the machine's own pauses: p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(ownMs, 0.5),
+                    percentile(ownMs, 0.99), ownMs.empty() ? 0.0 : *std::max_element(ownMs.begin(), ownMs.end()));
+        printStall("during the latency run", watch, machine);
     }
 
     // ---- throughput: 10,000 queued 5 KB contexts
@@ -349,7 +382,6 @@ int main(int argc, char **argv)
         waitUntil([&] { return appliedCount >= n; }, 120000, 1);
         stallstacks::arm(false);
         watch.stop();
-        const double stall = watch.longestStallUs() / 1000.0;
         Clock::time_point first = Clock::time_point::max(), last{};
         for (int i = base; i < base + n; ++i) {
             if (!seen[size_t(i)])
@@ -360,7 +392,7 @@ int main(int argc, char **argv)
         const double seconds = std::chrono::duration<double>(last - first).count();
         std::printf("\ndrain of %d queued contexts of %d bytes: %d applied in %.3f s = %.0f contexts/s\n", n,
                     int(sample.size()), appliedCount, seconds, seconds > 0 ? (appliedCount - 1) / seconds : 0.0);
-        std::printf("longest main-loop stall during the drain (connect included): %.2f ms\n", stall);
+        printStall("during the drain (connect included)", watch, machine);
     }
 
     // ---- broker restart to the first applied context
@@ -368,6 +400,7 @@ int main(int argc, char **argv)
         std::atomic<bool> stopPublishing{false};
         std::atomic<int> nextIndex{16000};
         std::thread pos([&] {
+            standInForAnotherMachine();
             RawPublisher publisher(place);
             bool up = publisher.connect();
             while (!stopPublishing) {
@@ -399,7 +432,6 @@ int main(int argc, char **argv)
         const auto firstApplied = Clock::now();
         stallstacks::arm(false);
         watch.stop();
-        const double stall = watch.longestStallUs() / 1000.0;
         stopPublishing = true;
         pos.join();
         if (back)
@@ -408,7 +440,7 @@ int main(int argc, char **argv)
                         std::chrono::duration<double>(firstApplied - startAsked).count());
         else
             std::printf("\nbroker restart: no context applied within 180 s\n");
-        std::printf("longest main-loop stall while recovering: %.2f ms\n", stall);
+        printStall("while recovering", watch, machine);
     }
 
     bool disposed = false;

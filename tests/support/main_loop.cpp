@@ -46,6 +46,7 @@ void MainLoopWatchdog::reset()
 {
     _lastUs = -1;
     _longestUs = 0;
+    _stalls.clear();
 }
 
 void MainLoopWatchdog::tick()
@@ -55,6 +56,10 @@ void MainLoopWatchdog::tick()
         const qint64 gap = now - _lastUs - qint64(_intervalMs) * 1000;
         if (gap > _longestUs)
             _longestUs = gap;
+        if (gap > 2000) {
+            const auto to = std::chrono::steady_clock::now();
+            _stalls.push_back({to - std::chrono::microseconds(gap), to});
+        }
     }
     _lastUs = now;
 }

@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include "support/machine_pauses.h"
 
 // Spins the event loop (no sleeping) until pred holds or the time is up;
 // pred is checked again every pollMs.
@@ -33,6 +36,9 @@ public:
     void reset();
     qint64 longestStallMs() const;
     qint64 longestStallUs() const { return _longestUs; }
+    // Every gap over 2 ms beyond the interval, in steady-clock time, to be set
+    // beside what else happened on the machine meanwhile.
+    const std::vector<TimeSpan> &stalls() const { return _stalls; }
 
 private:
     void tick();
@@ -40,6 +46,7 @@ private:
     QElapsedTimer _clock;
     qint64 _lastUs = -1;
     qint64 _longestUs = 0;
+    std::vector<TimeSpan> _stalls;
     int _intervalMs;
 };
 

@@ -30,8 +30,11 @@ inline void onSignal(int)
 {
     void *frames[64];
     const int n = backtrace(frames, 64);
-    char header[80];
-    const int len = std::snprintf(header, sizeof header, "=== main thread, %lld ms into a stall\n", (nowNs() - lastTickNs.load()) / 1000000);
+    char header[112];
+    // The monotonic time lets a stall be matched with what other processes saw then.
+    const long long now = nowNs();
+    const int len = std::snprintf(header, sizeof header, "=== main thread, %lld ms into a stall (at %lld.%03lld s)\n",
+                                  (now - lastTickNs.load()) / 1000000, now / 1000000000, now / 1000000 % 1000);
     [[maybe_unused]] auto written = write(2, header, size_t(len));
     backtrace_symbols_fd(frames, n, 2);
 }

@@ -1,0 +1,110 @@
+#include "support/machine_pauses.h"
+
+#include <algorithm>
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr auto period = std::chrono::milliseconds(1);
+// A wake-up this much later than asked counts; smaller ones are timer noise.
+constexpr auto lateBy = std::chrono::microseconds(1500);
+
+std::vector<TimeSpan> intersect(const std::vector<TimeSpan> &a, const std::vector<TimeSpan> &b)
+{
+    std::vector<TimeSpan> out;
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto from = std::max(a[i].from, b[j].from);
+        const auto to = std::min(a[i].to, b[j].to);
+        if (from < to)
+            out.push_back({from, to});
+        if (a[i].to < b[j].to)
+            ++i;
+        else
+            ++j;
+    }
+    return out;
+}
+} // namespace
+
+MachinePauses::MachinePauses()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed))
+            cpus.push_back(cpu);
+    _late.resize(cpus.size());
+    for (std::size_t slot = 0; slot < cpus.size(); ++slot)
+        _threads.emplace_back([this, cpu = cpus[slot], slot] { watch(cpu, slot); });
+    while (_ready.load() < int(cpus.size()))
+        std::this_thread::yield();
+    _realTime = _realTimeFailures.load() == 0;
+}
+
+MachinePauses::~MachinePauses()
+{
+    _stop = true;
+    for (std::thread &t : _threads)
+        t.join();
+}
+
+void MachinePauses::watch(int cpu, std::size_t slot)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    sched_param param{};
+    param.sched_priority = 50;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0)
+        ++_realTimeFailures;
+    ++_ready;
+    auto last = Clock::now();
+    while (!_stop) {
+        const timespec sleep{0, std::chrono::nanoseconds(period).count()};
+        clock_nanosleep(CLOCK_MONOTONIC, 0, &sleep, nullptr);
+        const auto now = Clock::now();
+        if (now - last > period + lateBy) {
+            std::lock_guard lock(_mutex);
+            _late[slot].push_back({last + period, now});
+        }
+        last = now;
+    }
+}
+
+std::vector<TimeSpan> MachinePauses::pauses() const
+{
+    std::lock_guard lock(_mutex);
+    if (_late.empty())
+        return {};
+    std::vector<TimeSpan> all = _late.front();
+    for (std::size_t i = 1; i < _late.size(); ++i)
+        all = intersect(all, _late[i]);
+    return all;
+}
+
+std::chrono::microseconds MachinePauses::overlapWith(const TimeSpan &span) const
+{
+    std::chrono::microseconds total{0};
+    for (const TimeSpan &p : intersect({span}, pauses()))
+        total += p.length();
+    return total;
+}
+
+std::chrono::microseconds MachinePauses::longestWithin(const TimeSpan &span) const
+{
+    std::chrono::microseconds longest{0};
+    for (const TimeSpan &p : intersect({span}, pauses()))
+        longest = std::max(longest, p.length());
+    return longest;
+}
+
+std::chrono::microseconds ownPart(const TimeSpan &stall, const MachinePauses &machine)
+{
+    return stall.length() - machine.overlapWith(stall);
+}
