@@ -32,6 +32,23 @@ template <class T> std::optional<AmqpException> failureOf(QCoro::Task<T> task)
     return std::nullopt;
 }
 
+// A fresh queue, declared as the backend declares it, and a client consuming it.
+struct ConsumingClient {
+    ConsumingClient(const BrokerEnv &env, const char *prefix) : queue(uniqueQueue(prefix)), publisher(env)
+    {
+        declared = publisher.declareQueue(queue);
+        client = AmqpClient::create(env.settings());
+        auto channel = waitTask(client->channel());
+        auto q = waitTask(channel->queue(queue, true, true, false, true));
+        consumer = waitTask(q->consume(queue, true));
+    }
+    QString queue;
+    TestPublisher publisher;
+    bool declared = false;
+    std::shared_ptr<AmqpClient> client;
+    std::shared_ptr<AmqpConsumer> consumer;
+};
+
 struct Recorder {
     QStringList messages;
     QList<std::exception_ptr> errors;
@@ -197,20 +214,15 @@ private slots:
     void deletedQueueEndsTheConsumer()
     {
         DALVI_REQUIRE_BROKER(env);
-        const QString queue = uniqueQueue("deleted");
-        TestPublisher publisher(env);
-        QVERIFY(publisher.declareQueue(queue));
-        auto client = AmqpClient::create(env.settings());
-        auto channel = waitTask(client->channel());
-        auto q = waitTask(channel->queue(queue, true, true, false, true));
-        auto consumer = waitTask(q->consume(queue, true));
+        ConsumingClient c(env, "deleted");
+        QVERIFY(c.declared);
         Recorder rec;
-        rec.listen(*consumer);
-        QVERIFY(publisher.deleteQueue(queue));
+        rec.listen(*c.consumer);
+        QVERIFY(c.publisher.deleteQueue(c.queue));
         QVERIFY(waitUntil([&] { return rec.ends == 1; }, 5000));
         QVERIFY(rec.errors.isEmpty());
-        QVERIFY(consumer->isFinished());
-        waitTask(client->close());
+        QVERIFY(c.consumer->isFinished());
+        waitTask(c.client->close());
     }
 
     void managerStartsAFreshBudgetAfterEachSuccess()
@@ -249,13 +261,8 @@ private slots:
     void aBurstLetsDueTimersInBetweenSlices()
     {
         DALVI_REQUIRE_BROKER(env);
-        const QString queue = uniqueQueue("burst");
-        TestPublisher publisher(env);
-        QVERIFY(publisher.declareQueue(queue));
-        auto client = AmqpClient::create(env.settings());
-        auto channel = waitTask(client->channel());
-        auto q = waitTask(channel->queue(queue, true, true, false, true));
-        auto consumer = waitTask(q->consume(queue, true));
+        ConsumingClient c(env, "burst");
+        QVERIFY(c.declared);
 
         // The first delivery holds the loop while the rest arrive and queue up
         // behind it; every later one takes a millisecond.
@@ -264,7 +271,7 @@ private slots:
         int delivered = 0;
         // One loop for the whole burst, as the display's own main loop runs it.
         QEventLoop loop;
-        consumer->listen(
+        c.consumer->listen(
             [&](const AmqpMessage &) {
                 QThread::msleep(++delivered == 1 ? 1000 : 1);
                 order += QLatin1Char('d');
@@ -279,7 +286,7 @@ private slots:
         // All at once, not one round trip each: they must queue up.
         std::vector<QCoro::Task<>> publishing;
         for (int i = 0; i < n; ++i)
-            publishing.push_back(publisher.publishAsync(queue, QByteArray::number(i)));
+            publishing.push_back(c.publisher.publishAsync(c.queue, QByteArray::number(i)));
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
         frame.stop();
@@ -297,7 +304,7 @@ private slots:
             longest = std::max(longest, run);
         }
         QVERIFY2(longest <= AmqpClientLink::sliceMs, qPrintable(order));
-        waitTask(client->close());
+        waitTask(c.client->close());
     }
 
     void deliveriesBeforeListeningAreKept()
