@@ -113,6 +113,23 @@ private slots:
         QVERIFY(watchdog.longestStallMs() < 500);
     }
 
+    void anOldClientsLateOutcomeIsDropped()
+    {
+        TestEnv env;
+        AmqpService old(unreachable());
+        runDetached(old.connect());
+        // A new start replaces the client while the old one is still connecting.
+        AmqpService fresh(unreachable());
+        int errors = 0, connected = 0;
+        AmqpService::errorCallback = [&](const std::exception_ptr &) { ++errors; };
+        AmqpService::connectedCallback = [&] { ++connected; };
+        QVERIFY(waitUntil([&] { return env.logContains(QStringLiteral("итог подключения прежнего клиента отброшен")); }, 5000));
+        spinFor(100);
+        QCOMPARE(errors, 0);
+        QCOMPARE(connected, 0);
+        QCOMPARE(AmqpService::reconnectAttempt, 0); // the fresh client was not closed for the old one's failure
+    }
+
     void aSecondErrorWhileReconnectingChangesNothing()
     {
         TestEnv env;

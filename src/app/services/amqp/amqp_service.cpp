@@ -73,8 +73,11 @@ AmqpService::AmqpService(AmqpConnectionSettings settings)
     reconnectAttempt = 0;
     settings.connectionName = _getRandomConnectionName(settings.connectionName);
     _client = AmqpClient::create(std::move(settings));
-    QObject::connect(_client.get(), &AmqpClient::errorEvent, _client.get(),
-                     [](const std::exception_ptr &error) { _handleError(error); });
+    AmqpClient *created = _client.get();
+    QObject::connect(created, &AmqpClient::errorEvent, created, [created](const std::exception_ptr &error) {
+        if (_client.get() == created)
+            _handleError(error);
+    });
 }
 
 std::shared_ptr<AmqpClient> AmqpService::client()
@@ -139,6 +142,12 @@ QCoro::Task<> AmqpService::_connect()
         opened = co_await std::move(task);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (current != _client) {
+        // Replaced meanwhile (a new start, or a reset): the late outcome of an old
+        // client must not drive the callbacks of the start that replaced it.
+        amqpDeveloperLog(QStringLiteral(" [*] AMQP итог подключения прежнего клиента отброшен client[%1]").arg(identityHash(current.get())));
+        co_return;
     }
     try {
         if (failure && isClosedByClient(failure))
