@@ -59,7 +59,7 @@ Item {
             textStyle: Design.textSwitch(Object.assign({}, Design.basic.basic, { height: 1.0 }),
                                          Object.assign({}, Design.classic.basic, { height: 1.0 }),
                                          Object.assign({}, Design.modern.basic, { height: 1.0 }))
-            textColor: Design.configSwitch(Design.basic.basic_3, Design.classic.basic_1, Design.modern.basic_3)
+            textColor: Design.configSwitch(Design.basic.basic_3, Design.classic.basic_1, Design.modernDialogInk)
             hintStyle: Design.textSwitch(Design.basic.basic, Design.classic.basic, Design.modern.basic)
             hintColor: Design.configSwitch(Design.basic.basic_2, Design.classic.dark_1, Design.modern.dark_1)
             dividerColor: Design.configSwitch(Design.basic.basic_2, Design.classic.secondary,
@@ -69,7 +69,11 @@ Item {
             showErrorText: dialog.viewModel.isCodeError
             dividerTopPadding: Units.h(9)
             onChanged: function(text) { dialog.viewModel.code = text }
-            Component.onCompleted: input.forceActiveFocus()
+            // The view starts from the model's code: a model may carry one before its view is built.
+            Component.onCompleted: {
+                text = dialog.viewModel.code
+                input.forceActiveFocus()
+            }
         }
         Item { width: 1; height: Units.h(40) }
         WidgetAppButton {

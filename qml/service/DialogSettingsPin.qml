@@ -14,7 +14,7 @@ Item {
 
     function cellColor(state) {
         if (state === "entered")
-            return Design.configSwitch(Design.basic.basic_3, Design.classic.basic_2, Design.modern.basic_3)
+            return Design.configSwitch(Design.basic.basic_3, Design.classic.basic_2, Design.modernDialogInk)
         if (state === "next")
             return Design.configSwitch(Design.basic.secondary, Design.classic.secondary, Design.modern.secondary)
         return Design.configSwitch(Design.basic.basic_2, Design.classic.dark_1, Design.modern.basic_2)
@@ -95,7 +95,7 @@ Item {
                             width: 30
                             horizontalAlignment: Text.AlignHCenter
                             text: dialog.viewModel.digits.charAt(index)
-                            color: Design.configSwitch(Design.basic.basic_3, Design.classic.basic_1, Design.modern.basic_3)
+                            color: Design.configSwitch(Design.basic.basic_3, Design.classic.basic_1, Design.modernDialogInk)
                             textStyle: Design.textSwitch(Design.basic.basic, Design.classic.basic, Design.modern.name)
                         }
                     }

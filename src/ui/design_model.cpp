@@ -214,6 +214,7 @@ void DesignModel::rebuild()
     _panel = active == DesignPreset::classic ? c.colorBasic080808()
              : active == DesignPreset::modern ? (_isDark ? m.colorBasicF0F0F0() : m.colorBasic202020())
                                               : b.colorPlainFFFFFF();
+    _modernInk = _isDark ? m.colorBasic202020() : m.colorBasicF0F0F0();
     _navigationBar = active == DesignPreset::classic ? (_isDark ? c.colorBasic080808() : c.colorSuperDark303030())
                      : active == DesignPreset::modern ? m.colorBasic202020()
                                                       : b.colorLight202020();

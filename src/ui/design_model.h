@@ -46,6 +46,8 @@ class DesignModel : public QObject {
     Q_PROPERTY(QColor progressOverlayColor READ progressOverlayColor NOTIFY changed)
     Q_PROPERTY(QColor dialogBarrierColor READ dialogBarrierColor NOTIFY changed)
     Q_PROPERTY(QColor dialogPanelColor READ dialogPanelColor NOTIFY changed)
+    // What is typed on modern's dialog panel is drawn in: the panel's opposite, as the titles are.
+    Q_PROPERTY(QColor modernDialogInk READ modernDialogInk NOTIFY changed)
     // The system navigation bar under a page frame.
     Q_PROPERTY(QColor navigationBarColor READ navigationBarColor NOTIFY changed)
     // Both buttons: "button_border_radius" when set, else basic 4, classic and modern 0.
@@ -96,6 +98,7 @@ public:
     // WidgetGeneralDialog: the barrier under the panel and the panel itself.
     QColor dialogBarrierColor() const { return _barrier; }
     QColor dialogPanelColor() const { return _panel; }
+    QColor modernDialogInk() const { return _modernInk; }
     double buttonRadius() const { return _buttonRadius; }
     QColor navigationBarColor() const { return _navigationBar; }
     QString preloaderKind() const { return _preloaderKind; }
@@ -134,7 +137,7 @@ private:
     bool _isBasic = true, _isClassic = false, _isModern = false, _isDark = false, _upperCase = true;
     double _dividerSize = 1;
     QVariantMap _basic, _classic, _modern, _config;
-    QColor _overlay, _barrier, _panel, _navigationBar;
+    QColor _overlay, _barrier, _panel, _modernInk, _navigationBar;
     double _buttonRadius = 4;
     QString _preloaderKind, _preloaderSource;
 };

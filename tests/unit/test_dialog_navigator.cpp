@@ -245,6 +245,12 @@ private slots:
         design.setColorTheme(theme);
         QCOMPARE(design.dialogBarrierColor(), barrier);
         QCOMPARE(design.dialogPanelColor(), panel);
+        // What is typed on modern's panel stands out from it under both themes, in the titles' colour.
+        if (preset == QLatin1String("modern")) {
+            QVERIFY(design.modernDialogInk() != panel);
+            QCOMPARE(design.modernDialogInk(),
+                     design.modern().value(theme == QLatin1String("dark") ? "basic_3" : "basic_1").value<QColor>());
+        }
         QCOMPARE(design.buttonRadius(), radius);
         QCOMPARE(design.dividerSize(), divider);
         // A configured radius rounds both buttons under every preset.
