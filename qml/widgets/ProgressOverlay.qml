@@ -4,6 +4,7 @@ import Dalvi
 // The modal progress overlay; the back key tries to cancel the oldest request.
 Item {
     id: overlay
+    objectName: "progressOverlay"
     visible: opacity > 0
     opacity: ProgressIndicator.overlayShown ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 500 } }

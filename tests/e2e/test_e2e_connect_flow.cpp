@@ -133,6 +133,9 @@ class TestE2eConnectFlow : public QObject {
     }
     void screenshot(const QString &name)
     {
+        // The overlay fades out for 500 ms after the work ends: the picture shows the screen under it.
+        if (const QQuickItem *overlay = findQuickItem(window()->contentItem(), QStringLiteral("progressOverlay")))
+            SPIN_VERIFY(overlay->opacity() == 0 || service<ToolsProgressIndicator>().overlayShown());
         saveScreen(window(), name);
         if (_probe)
             _probe->skip();

@@ -231,6 +231,17 @@ private slots:
             QTRY_VERIFY(item(QStringLiteral("WidgetGeneralDialog_panel")));
             QQuickItem *panelItem = item(QStringLiteral("WidgetGeneralDialog_panel"));
             QTRY_VERIFY(panelItem->height() > 100);
+            // The field's error text fades in over 400 ms: the picture shows it in full.
+            if (dialog.name == QLatin1String("connect-code-error")) {
+                QTRY_COMPARE(findQuickItem(panelItem, QStringLiteral("fieldError"))->opacity(), 1.0);
+                // The typed code stands out from the panel under every preset and theme.
+                const QColor typed = findQuickItem(panelItem, QStringLiteral("connectField"))->property("textColor").value<QColor>();
+                QVERIFY2(!near(typed, panel, 96), qPrintable(describe(typed, panel)));
+            }
+            if (dialog.name == QLatin1String("pin-two-digits")) {
+                const QColor digit = findQuickItem(panelItem, QStringLiteral("pinDigit0"))->property("color").value<QColor>();
+                QVERIFY2(!near(digit, panel, 96), qPrintable(describe(digit, panel)));
+            }
             QTest::qWait(20);
             shot = grab();
             saveScreen(_view.get(), prefix + dialog.name);
