@@ -27,7 +27,7 @@ Item {
                 width: parent.width - 2 * x
                 text: Texts.caps.dialogConnectTitle
                 color: Design.configSwitch(Design.basic.basic_3, Design.classic.basic_2,
-                                           Design.isDark ? Design.modern.basic_3 : Design.modern.basic_1)
+                                           Design.modernDialogInk)
                 textStyle: Design.textSwitch(Object.assign({}, Design.basic.name, { weight: 500 }), Design.classic.name,
                                              Object.assign({}, Design.modern.name, { weight: 800 }))
                 horizontalAlignment: Text.AlignHCenter
@@ -44,7 +44,7 @@ Item {
                 width: parent.width
                 text: Texts.plain.dialogConnectMessage
                 color: Design.configSwitch(Design.basic.basic_3, Design.classic.basic_2,
-                                           Design.isDark ? Design.modern.basic_3 : Design.modern.basic_1)
+                                           Design.modernDialogInk)
                 textStyle: Design.textSwitch(Design.basic.medium, Design.classic.medium, Design.modern.medium)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

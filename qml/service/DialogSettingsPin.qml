@@ -55,7 +55,7 @@ Item {
             width: parent.width - 64
             text: Texts.caps.settingsPinTitle
             color: Design.configSwitch(Design.basic.basic_3, Design.classic.basic_2,
-                                       Design.isDark ? Design.modern.basic_3 : Design.modern.basic_1)
+                                       Design.modernDialogInk)
             textStyle: Design.textSwitch(Object.assign({}, Design.basic.name, { weight: 500 }), Design.classic.name,
                                          Object.assign({}, Design.modern.name, { weight: 800 }))
             horizontalAlignment: Text.AlignHCenter

@@ -44,7 +44,7 @@ Item {
             width: parent.width - 64
             text: alert.viewModel.title
             color: Design.configSwitch(Design.basic.basic_3, Design.classic.basic_2,
-                                       Design.isDark ? Design.modern.basic_3 : Design.modern.basic_1)
+                                       Design.modernDialogInk)
             textStyle: Design.textSwitch(Object.assign({}, Design.basic.name, { weight: 500 }), Design.classic.name,
                                          Object.assign({}, Design.modern.name, { weight: 800 }))
             horizontalAlignment: Text.AlignHCenter
@@ -75,7 +75,7 @@ Item {
             width: Math.min(parent.width, Units.f(300))
             text: alert.viewModel.message
             color: Design.configSwitch(Design.basic.basic_3, Design.classic.basic_2,
-                                       Design.isDark ? Design.modern.basic_3 : Design.modern.basic_1)
+                                       Design.modernDialogInk)
             textStyle: Design.textSwitch(Design.basic.medium, Design.classic.medium, Design.modern.medium)
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

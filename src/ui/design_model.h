@@ -46,7 +46,7 @@ class DesignModel : public QObject {
     Q_PROPERTY(QColor progressOverlayColor READ progressOverlayColor NOTIFY changed)
     Q_PROPERTY(QColor dialogBarrierColor READ dialogBarrierColor NOTIFY changed)
     Q_PROPERTY(QColor dialogPanelColor READ dialogPanelColor NOTIFY changed)
-    // What is typed on modern's dialog panel is drawn in: the panel's opposite, as the titles are.
+    // Text on modern's dialog panel (titles, messages, typed codes): the panel's opposite.
     Q_PROPERTY(QColor modernDialogInk READ modernDialogInk NOTIFY changed)
     // The system navigation bar under a page frame.
     Q_PROPERTY(QColor navigationBarColor READ navigationBarColor NOTIFY changed)
