@@ -280,6 +280,9 @@ private slots:
         QTest::newRow("integer out of range")
             << QByteArray(R"({"order": {"loyalty": {"orderPointsEarned": 1e300}}})")
             << "order.loyalty.orderPointsEarned" << "number out of range: 1e+300";
+        QTest::newRow("whole number beyond the signed range")
+            << QByteArray(R"({"order": {"loyalty": {"orderPointsEarned": 9223372036854775808}}})")
+            << "order.loyalty.orderPointsEarned" << "number out of range: 9223372036854775808";
         QTest::newRow("number as boolean")
             << QByteArray(R"({"orderOpened": 1})") << "orderOpened" << "expected a boolean, got number";
         QTest::newRow("modifier of a secondary")

@@ -220,8 +220,14 @@ inline long long integerOr(const Json &obj, const char *key, const JsonPath &pat
     const Json *v = find(obj, key);
     if (!v)
         return fallback;
-    if (v->is_number_integer() && !v->is_number_unsigned())
+    // The common cases build no path text.
+    if (v->is_number_unsigned()) {
+        const auto u = v->get<unsigned long long>();
+        if (u <= static_cast<unsigned long long>(LLONG_MAX))
+            return static_cast<long long>(u);
+    } else if (v->is_number_integer()) {
         return v->get<long long>();
+    }
     return asInteger(*v, path.key(key).str());
 }
 
