@@ -13,6 +13,8 @@ private slots:
         QTest::newRow("scalars") << QByteArray(R"([null, true, false, -7, 18446744073709551615, 1.5e3, "текст \u00e9"])");
         QTest::newRow("key order kept") << QByteArray(R"({"z":1,"a":{"y":[1,{"k":"v","b":null}],"b":2},"m":[]})");
         QTest::newRow("duplicate keys, last wins in first place") << QByteArray(R"({"a":1,"b":2,"a":{"c":3}})");
+        QTest::newRow("members after nested containers stay with their own")
+            << QByteArray(R"({"a":1,"b":{"a":2,"c":[1,[2,3],{"d":4,"d":5}],"a":6},"c":[{"x":1},{"x":2,"y":[]}],"d":[7,[8]]})");
         QTest::newRow("empty containers") << QByteArray(R"({"o":{},"a":[],"n":[[],[{}]]})");
         QTest::newRow("bare scalar") << QByteArray("42");
         QTest::newRow("deep nesting") << QByteArray(std::string(200, '[').append("1").append(std::string(200, ']')).c_str());

@@ -1,6 +1,7 @@
 #include "support/libs/json_parse.h"
 
 #include <charconv>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -136,7 +137,23 @@ private:
 // library's own.
 class FastParser {
 public:
-    explicit FastParser(std::string_view text) : _p(text.data()), _end(text.data() + text.size()) {}
+    explicit FastParser(std::string_view text)
+        : _p(text.data()), _end(text.data() + text.size()), _members(scratch().members), _items(scratch().items)
+    {
+    }
+    ~FastParser()
+    {
+        // A parse that gave up leaves its open containers behind.
+        _members.clear();
+        _items.clear();
+        // A rare huge document does not keep its room for good.
+        if (_members.capacity() > keptCapacity)
+            _members.shrink_to_fit();
+        if (_items.capacity() > keptCapacity)
+            _items.shrink_to_fit();
+    }
+    FastParser(const FastParser &) = delete;
+    FastParser &operator=(const FastParser &) = delete;
 
     std::optional<Json> parse()
     {
@@ -152,6 +169,20 @@ public:
 
 private:
     static constexpr int maxDepth = 200;
+    static constexpr size_t keptCapacity = 1024;
+
+    // Members and elements of the containers still open, innermost last. Kept
+    // per thread from one parse to the next: grown afresh for every document,
+    // the stacks cost more in the allocator than they saved.
+    struct Scratch {
+        std::vector<std::pair<Json::string_t, Json>> members;
+        Json::array_t items;
+    };
+    static Scratch &scratch()
+    {
+        thread_local Scratch stacks;
+        return stacks;
+    }
 
     void skipBlanks()
     {
@@ -205,13 +236,15 @@ private:
         if (depth > maxDepth)
             return false;
         ++_p; // {
-        std::vector<std::pair<Json::string_t, Json>> members;
         skipBlanks();
         if (_p < _end && *_p == '}') {
             ++_p;
             out = Json::object();
             return true;
         }
+        // Members gather on the scratch stack, above those of the objects still
+        // open, so the object's own list is allocated once, at its size.
+        const size_t first = _members.size();
         for (;;) {
             skipBlanks();
             if (_p >= _end || *_p != '"')
@@ -227,7 +260,7 @@ private:
             Json value;
             if (!parseValue(value, depth))
                 return false;
-            members.emplace_back(std::move(key), std::move(value));
+            _members.emplace_back(std::move(key), std::move(value));
             const Next next = afterItem('}');
             if (next == Next::bad)
                 return false;
@@ -236,8 +269,9 @@ private:
         }
         out = Json::object();
         auto &object = out.get_ref<Json::object_t &>();
-        object.reserve(members.size());
-        for (auto &[key, value] : members) {
+        object.reserve(_members.size() - first);
+        for (size_t i = first; i < _members.size(); ++i) {
+            auto &[key, value] = _members[i];
             // Duplicate keys: the last value wins, in the place of the first.
             const auto found = object.find(key);
             if (found != object.end())
@@ -245,6 +279,7 @@ private:
             else
                 object.emplace(std::move(key), std::move(value));
         }
+        _members.resize(first);
         return true;
     }
 
@@ -271,19 +306,19 @@ private:
         if (depth > maxDepth)
             return false;
         ++_p; // [
-        Json::array_t items;
         skipBlanks();
         if (_p < _end && *_p == ']') {
             ++_p;
             out = Json::array();
             return true;
         }
+        const size_t first = _items.size();
         for (;;) {
             skipBlanks();
             Json value;
             if (!parseValue(value, depth))
                 return false;
-            items.push_back(std::move(value));
+            _items.push_back(std::move(value));
             const Next next = afterItem(']');
             if (next == Next::bad)
                 return false;
@@ -291,7 +326,10 @@ private:
                 break;
         }
         out = Json::array();
-        out.get_ref<Json::array_t &>() = std::move(items);
+        auto &items = out.get_ref<Json::array_t &>();
+        items.reserve(_items.size() - first);
+        std::move(_items.begin() + std::ptrdiff_t(first), _items.end(), std::back_inserter(items));
+        _items.resize(first);
         return true;
     }
 
@@ -500,6 +538,8 @@ private:
 
     const char *_p;
     const char *_end;
+    std::vector<std::pair<Json::string_t, Json>> &_members;
+    Json::array_t &_items;
 };
 
 } // namespace
