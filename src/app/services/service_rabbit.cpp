@@ -62,22 +62,23 @@ bool mayHoldSecret(const Json &json)
             out.push_back(key.toLower().toStdString());
         return out;
     }();
-    if (json.is_object()) {
-        for (auto it = json.begin(); it != json.end(); ++it) {
-            const std::string &key = it.key();
+    // The containers are walked directly: the library's iterators cost more
+    // than the check itself on every delivery.
+    if (const auto *object = json.get_ptr<const Json::object_t *>()) {
+        for (const auto &[key, value] : *object) {
             for (const std::string &secret : keys) {
                 if (key.size() == secret.size()
                     && std::equal(key.begin(), key.end(), secret.begin(),
                                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
                     return true;
             }
-            if (mayHoldSecret(it.value()))
+            if (mayHoldSecret(value))
                 return true;
         }
         return false;
     }
-    if (json.is_array()) {
-        for (const Json &item : json)
+    if (const auto *array = json.get_ptr<const Json::array_t *>()) {
+        for (const Json &item : *array)
             if (mayHoldSecret(item))
                 return true;
         return false;
