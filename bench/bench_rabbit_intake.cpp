@@ -67,20 +67,25 @@ void standInForAnotherMachine() { setpriority(PRIO_PROCESS, id_t(gettid()), 10);
 
 // The longest stall, and beside it what the program itself is answerable for:
 // a virtual machine pauses all its CPUs now and then, and a stall that overlaps
-// such a pause is partly the machine's.
+// such a pause is partly the machine's. Beyond that, the main thread may be
+// ready to run while the node and the publisher, which stand in for other
+// machines, hold both CPUs of this one: the kernel counts that wait.
 void printStall(const char *during, const MainLoopWatchdog &watch, const MachinePauses &machine)
 {
-    std::chrono::microseconds own{0}, paused{0};
-    for (const TimeSpan &stall : watch.stalls()) {
-        own = std::max(own, ownPart(stall, machine));
-        paused = std::max(paused, machine.longestWithin(stall));
+    using std::chrono::microseconds;
+    microseconds own{0}, busy{0}, paused{0};
+    for (const LoopStall &stall : watch.stalls()) {
+        const microseconds beyondPauses = ownPart(stall.span, machine);
+        own = std::max(own, beyondPauses);
+        busy = std::max(busy, std::max(microseconds{0}, beyondPauses - stall.waitingForCpu));
+        paused = std::max(paused, machine.longestWithin(stall.span));
     }
     if (watch.stalls().empty()) // none over 2 ms, so none overlaps a pause
-        own = std::chrono::microseconds(watch.longestStallUs());
-    std::printf("longest main-loop stall %s: %.2f ms (beyond the machine's own pauses: %.2f ms; longest pause of the whole machine "
-                "within a stall: %.2f ms%s)\n",
-                during, watch.longestStallUs() / 1000.0, own.count() / 1000.0, paused.count() / 1000.0,
-                machine.realTime() ? "" : ", probes without real-time priority");
+        own = busy = microseconds(watch.longestStallUs());
+    std::printf("longest main-loop stall %s: %.2f ms (beyond the machine's own pauses: %.2f ms; beyond those and the main "
+                "thread's waits for a CPU: %.2f ms; longest pause of the whole machine within a stall: %.2f ms%s)\n",
+                during, watch.longestStallUs() / 1000.0, own.count() / 1000.0, busy.count() / 1000.0,
+                paused.count() / 1000.0, machine.realTime() ? "" : ", probes without real-time priority");
 }
 
 // The POS side: plain rabbitmq-c, synchronous, on whatever thread calls it.

@@ -3,6 +3,13 @@
 #include <QEventLoop>
 #include <QString>
 #include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+#if defined(Q_OS_LINUX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs, int pollMs)
 {
@@ -31,7 +38,40 @@ MainLoopWatchdog::MainLoopWatchdog(int intervalMs) : _intervalMs(intervalMs)
     _timer.setInterval(intervalMs);
     QObject::connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
     _clock.start();
+#if defined(Q_OS_LINUX)
+    // Opened on the watched thread: thread-self names the thread that opens it.
+    _schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+#endif
+    _lastRunDelayUs = runDelayUs();
     _timer.start();
+}
+
+MainLoopWatchdog::~MainLoopWatchdog()
+{
+#if defined(Q_OS_LINUX)
+    if (_schedstat >= 0)
+        ::close(_schedstat);
+#endif
+}
+
+qint64 MainLoopWatchdog::runDelayUs() const
+{
+#if defined(Q_OS_LINUX)
+    // "<on-CPU ns> <waiting-to-run ns> <slices>", read afresh from offset 0.
+    char text[96];
+    if (_schedstat < 0)
+        return -1;
+    const ssize_t n = ::pread(_schedstat, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return -1;
+    text[n] = 0;
+    unsigned long long onCpu = 0, waiting = 0;
+    if (std::sscanf(text, "%llu %llu", &onCpu, &waiting) != 2)
+        return -1;
+    return qint64(waiting / 1000);
+#else
+    return -1;
+#endif
 }
 
 void MainLoopWatchdog::start()
@@ -45,6 +85,7 @@ void MainLoopWatchdog::stop() { _timer.stop(); }
 void MainLoopWatchdog::reset()
 {
     _lastUs = -1;
+    _lastRunDelayUs = runDelayUs();
     _longestUs = 0;
     _stalls.clear();
 }
@@ -52,16 +93,19 @@ void MainLoopWatchdog::reset()
 void MainLoopWatchdog::tick()
 {
     const qint64 now = _clock.nsecsElapsed() / 1000;
+    const qint64 runDelay = runDelayUs();
     if (_lastUs >= 0) {
         const qint64 gap = now - _lastUs - qint64(_intervalMs) * 1000;
         if (gap > _longestUs)
             _longestUs = gap;
         if (gap > 2000) {
             const auto to = std::chrono::steady_clock::now();
-            _stalls.push_back({to - std::chrono::microseconds(gap), to});
+            const qint64 waited = runDelay >= 0 && _lastRunDelayUs >= 0 ? std::min(gap, runDelay - _lastRunDelayUs) : 0;
+            _stalls.push_back({{to - std::chrono::microseconds(gap), to}, std::chrono::microseconds(waited)});
         }
     }
     _lastUs = now;
+    _lastRunDelayUs = runDelay;
 }
 
 qint64 MainLoopWatchdog::longestStallMs() const { return _longestUs / 1000; }

@@ -24,12 +24,20 @@ void spinFor(int ms);
         QCOMPARE(actual, expected);                                               \
     } while (false)
 
+// A gap in the main loop's ticks, and how much of it the main thread spent
+// ready to run but waiting for a CPU that other threads or processes held.
+struct LoopStall {
+    TimeSpan span;
+    std::chrono::microseconds waitingForCpu{0};
+};
+
 // Records the longest gap between ticks of a fast timer on the main loop,
 // beyond the timer's own interval: a broker call made on the main thread
 // shows up as a stall of seconds. It watches from construction.
 class MainLoopWatchdog : public QObject {
 public:
     explicit MainLoopWatchdog(int intervalMs = 5);
+    ~MainLoopWatchdog() override;
     // Forgets what was seen so far and watches on (again).
     void start();
     void stop();
@@ -38,7 +46,7 @@ public:
     qint64 longestStallUs() const { return _longestUs; }
     // Every gap over 2 ms beyond the interval, in steady-clock time, to be set
     // beside what else happened on the machine meanwhile.
-    const std::vector<TimeSpan> &stalls() const { return _stalls; }
+    const std::vector<LoopStall> &stalls() const { return _stalls; }
 
 private:
     void tick();
@@ -46,8 +54,13 @@ private:
     QElapsedTimer _clock;
     qint64 _lastUs = -1;
     qint64 _longestUs = 0;
-    std::vector<TimeSpan> _stalls;
+    std::vector<LoopStall> _stalls;
     int _intervalMs;
+    // The kernel's count of the main thread's time spent waiting to run, where
+    // it keeps one (Linux); -1 elsewhere.
+    qint64 runDelayUs() const;
+    int _schedstat = -1;
+    qint64 _lastRunDelayUs = -1;
 };
 
 // The per-test stall check of a test class: start() in init(), verify() in
