@@ -69,23 +69,31 @@ void standInForAnotherMachine() { setpriority(PRIO_PROCESS, id_t(gettid()), 10);
 // a virtual machine pauses all its CPUs now and then, and a stall that overlaps
 // such a pause is partly the machine's. Beyond that, the main thread may be
 // ready to run while the node and the publisher, which stand in for other
-// machines, hold both CPUs of this one: the kernel counts that wait.
+// machines, hold both CPUs of this one: the kernel counts that wait. And the
+// host may hold just the CPU the main thread is on: when the thread was on the
+// same CPU before and after the stall, that CPU's probe shows it.
 void printStall(const char *during, const MainLoopWatchdog &watch, const MachinePauses &machine)
 {
     using std::chrono::microseconds;
-    microseconds own{0}, busy{0}, paused{0};
+    microseconds own{0}, busy{0}, beyondCpu{0}, paused{0};
     for (const LoopStall &stall : watch.stalls()) {
         const microseconds beyondPauses = ownPart(stall.span, machine);
         own = std::max(own, beyondPauses);
         busy = std::max(busy, std::max(microseconds{0}, beyondPauses - stall.waitingForCpu));
+        const microseconds cpuLate = stall.cpuBefore >= 0 && stall.cpuBefore == stall.cpuAfter
+            ? machine.cpuLateWithin(stall.cpuBefore, stall.span)
+            : microseconds{0};
+        beyondCpu = std::max(beyondCpu, stall.span.length() - std::max(cpuLate, stall.span.length() - beyondPauses));
         paused = std::max(paused, machine.longestWithin(stall.span));
     }
     if (watch.stalls().empty()) // none over 2 ms, so none overlaps a pause
-        own = busy = microseconds(watch.longestStallUs());
+        own = busy = beyondCpu = microseconds(watch.longestStallUs());
     std::printf("longest main-loop stall %s: %.2f ms (beyond the machine's own pauses: %.2f ms; beyond those and the main "
-                "thread's waits for a CPU: %.2f ms; longest pause of the whole machine within a stall: %.2f ms%s)\n",
+                "thread's waits for a CPU: %.2f ms; beyond the lateness of the main thread's own CPU: %.2f ms; longest "
+                "pause of the whole machine within a stall: %.2f ms%s)\n",
                 during, watch.longestStallUs() / 1000.0, own.count() / 1000.0, busy.count() / 1000.0,
-                paused.count() / 1000.0, machine.realTime() ? "" : ", probes without real-time priority");
+                beyondCpu.count() / 1000.0, paused.count() / 1000.0,
+                machine.realTime() ? "" : ", probes without real-time priority");
 }
 
 // The POS side: plain rabbitmq-c, synchronous, on whatever thread calls it.

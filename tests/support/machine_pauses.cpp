@@ -39,6 +39,7 @@ MachinePauses::MachinePauses()
         if (CPU_ISSET(cpu, &allowed))
             cpus.push_back(cpu);
     _late.resize(cpus.size());
+    _cpus = cpus;
     for (std::size_t slot = 0; slot < cpus.size(); ++slot)
         _threads.emplace_back([this, cpu = cpus[slot], slot] { watch(cpu, slot); });
     while (_ready.load() < int(cpus.size()))
@@ -102,6 +103,22 @@ std::chrono::microseconds MachinePauses::longestWithin(const TimeSpan &span) con
     for (const TimeSpan &p : intersect({span}, pauses()))
         longest = std::max(longest, p.length());
     return longest;
+}
+
+std::chrono::microseconds MachinePauses::cpuLateWithin(int cpu, const TimeSpan &span) const
+{
+    const auto slot = std::find(_cpus.begin(), _cpus.end(), cpu);
+    if (slot == _cpus.end())
+        return {};
+    std::vector<TimeSpan> late;
+    {
+        std::lock_guard lock(_mutex);
+        late = _late[std::size_t(slot - _cpus.begin())];
+    }
+    std::chrono::microseconds total{0};
+    for (const TimeSpan &p : intersect({span}, late))
+        total += p.length();
+    return total;
 }
 
 std::chrono::microseconds ownPart(const TimeSpan &stall, const MachinePauses &machine)

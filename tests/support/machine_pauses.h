@@ -30,11 +30,16 @@ public:
     std::vector<TimeSpan> pauses() const;
     std::chrono::microseconds overlapWith(const TimeSpan &span) const;
     std::chrono::microseconds longestWithin(const TimeSpan &span) const;
+    // How long within span the probe on that CPU could not run: the CPU ran
+    // nothing of this machine's user space meanwhile (the host held it, or the
+    // kernel did). Zero for a CPU not watched.
+    std::chrono::microseconds cpuLateWithin(int cpu, const TimeSpan &span) const;
 
 private:
     void watch(int cpu, std::size_t slot);
     std::vector<std::thread> _threads;
     std::vector<std::vector<TimeSpan>> _late; // per CPU
+    std::vector<int> _cpus; // the CPU of each slot of _late
     mutable std::mutex _mutex;
     std::atomic<bool> _stop{false};
     std::atomic<int> _ready{0};

@@ -8,6 +8,7 @@
 
 #if defined(Q_OS_LINUX)
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 #endif
 
@@ -94,6 +95,11 @@ void MainLoopWatchdog::tick()
 {
     const qint64 now = _clock.nsecsElapsed() / 1000;
     const qint64 runDelay = runDelayUs();
+#if defined(Q_OS_LINUX)
+    const int cpu = sched_getcpu();
+#else
+    const int cpu = -1;
+#endif
     if (_lastUs >= 0) {
         const qint64 gap = now - _lastUs - qint64(_intervalMs) * 1000;
         if (gap > _longestUs)
@@ -101,11 +107,12 @@ void MainLoopWatchdog::tick()
         if (gap > 2000) {
             const auto to = std::chrono::steady_clock::now();
             const qint64 waited = runDelay >= 0 && _lastRunDelayUs >= 0 ? std::min(gap, runDelay - _lastRunDelayUs) : 0;
-            _stalls.push_back({{to - std::chrono::microseconds(gap), to}, std::chrono::microseconds(waited)});
+            _stalls.push_back({{to - std::chrono::microseconds(gap), to}, std::chrono::microseconds(waited), _lastCpu, cpu});
         }
     }
     _lastUs = now;
     _lastRunDelayUs = runDelay;
+    _lastCpu = cpu;
 }
 
 qint64 MainLoopWatchdog::longestStallMs() const { return _longestUs / 1000; }

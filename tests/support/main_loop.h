@@ -26,9 +26,13 @@ void spinFor(int ms);
 
 // A gap in the main loop's ticks, and how much of it the main thread spent
 // ready to run but waiting for a CPU that other threads or processes held.
+// The CPU it ran on at the ticks before and after the gap tells whose
+// lateness to set beside it.
 struct LoopStall {
     TimeSpan span;
     std::chrono::microseconds waitingForCpu{0};
+    int cpuBefore = -1;
+    int cpuAfter = -1;
 };
 
 // Records the longest gap between ticks of a fast timer on the main loop,
@@ -61,6 +65,7 @@ private:
     qint64 runDelayUs() const;
     int _schedstat = -1;
     qint64 _lastRunDelayUs = -1;
+    int _lastCpu = -1;
 };
 
 // The per-test stall check of a test class: start() in init(), verify() in
