@@ -113,14 +113,18 @@ inline QString requireString(const Json &obj, const char *key, const std::string
     return QString::fromStdString(v.get<std::string>());
 }
 
+// A decoding failure at a path of either form; a JsonPath builds its text only here.
+[[noreturn]] inline void failAt(const std::string &path, const std::string &problem) { throw JsonDecodeError(path, problem); }
+[[noreturn]] inline void failAt(const JsonPath &path, const std::string &problem) { path.fail(problem); }
+
 // Any JSON number, truncated toward zero. A number outside the 64-bit range is
 // an error rather than a silently wrapped value.
-inline long long asInteger(const Json &v, const std::string &path)
+template <class Path> long long asInteger(const Json &v, const Path &path)
 {
     if (v.is_number_unsigned()) {
         const auto u = v.get<unsigned long long>();
         if (u > static_cast<unsigned long long>(LLONG_MAX))
-            throw JsonDecodeError(path, "number out of range: " + v.dump());
+            failAt(path, "number out of range: " + v.dump());
         return static_cast<long long>(u);
     }
     if (v.is_number_integer())
@@ -129,10 +133,10 @@ inline long long asInteger(const Json &v, const std::string &path)
         const double d = v.get<double>();
         // [-2^63, 2^63): the range a truncated real can take without overflow.
         if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
-            throw JsonDecodeError(path, "number out of range: " + v.dump());
+            failAt(path, "number out of range: " + v.dump());
         return static_cast<long long>(d);
     }
-    throw JsonDecodeError(path, std::string("expected a number, got ") + typeOf(v));
+    failAt(path, std::string("expected a number, got ") + typeOf(v));
 }
 
 inline long long requireInteger(const Json &obj, const char *key, const std::string &path)
@@ -220,15 +224,7 @@ inline long long integerOr(const Json &obj, const char *key, const JsonPath &pat
     const Json *v = find(obj, key);
     if (!v)
         return fallback;
-    // The common cases build no path text.
-    if (v->is_number_unsigned()) {
-        const auto u = v->get<unsigned long long>();
-        if (u <= static_cast<unsigned long long>(LLONG_MAX))
-            return static_cast<long long>(u);
-    } else if (v->is_number_integer()) {
-        return v->get<long long>();
-    }
-    return asInteger(*v, path.key(key).str());
+    return asInteger(*v, path.key(key));
 }
 
 // Any JSON number as a real number.
