@@ -77,13 +77,15 @@ void printStall(const char *during, const MainLoopWatchdog &watch, const Machine
     using std::chrono::microseconds;
     microseconds own{0}, busy{0}, beyondCpu{0}, paused{0};
     for (const LoopStall &stall : watch.stalls()) {
-        const microseconds beyondPauses = ownPart(stall.span, machine);
-        own = std::max(own, beyondPauses);
-        busy = std::max(busy, std::max(microseconds{0}, beyondPauses - stall.waitingForCpu));
+        const microseconds length = stall.span.length();
+        const microseconds inPauses = machine.overlapWith(stall.span);
         const microseconds cpuLate = stall.cpuBefore >= 0 && stall.cpuBefore == stall.cpuAfter
             ? machine.cpuLateWithin(stall.cpuBefore, stall.span)
             : microseconds{0};
-        beyondCpu = std::max(beyondCpu, stall.span.length() - std::max(cpuLate, stall.span.length() - beyondPauses));
+        own = std::max(own, length - inPauses);
+        busy = std::max(busy, std::max(microseconds{0}, length - inPauses - stall.waitingForCpu));
+        // A whole-machine pause holds that CPU too, so the larger of the two is taken off.
+        beyondCpu = std::max(beyondCpu, length - std::max(inPauses, cpuLate));
         paused = std::max(paused, machine.longestWithin(stall.span));
     }
     if (watch.stalls().empty()) // none over 2 ms, so none overlaps a pause

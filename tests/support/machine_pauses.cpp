@@ -27,6 +27,15 @@ std::vector<TimeSpan> intersect(const std::vector<TimeSpan> &a, const std::vecto
     }
     return out;
 }
+
+// How much of span the spans cover.
+std::chrono::microseconds covered(const TimeSpan &span, const std::vector<TimeSpan> &spans)
+{
+    std::chrono::microseconds total{0};
+    for (const TimeSpan &p : intersect({span}, spans))
+        total += p.length();
+    return total;
+}
 } // namespace
 
 MachinePauses::MachinePauses()
@@ -89,13 +98,7 @@ std::vector<TimeSpan> MachinePauses::pauses() const
     return all;
 }
 
-std::chrono::microseconds MachinePauses::overlapWith(const TimeSpan &span) const
-{
-    std::chrono::microseconds total{0};
-    for (const TimeSpan &p : intersect({span}, pauses()))
-        total += p.length();
-    return total;
-}
+std::chrono::microseconds MachinePauses::overlapWith(const TimeSpan &span) const { return covered(span, pauses()); }
 
 std::chrono::microseconds MachinePauses::longestWithin(const TimeSpan &span) const
 {
@@ -110,15 +113,8 @@ std::chrono::microseconds MachinePauses::cpuLateWithin(int cpu, const TimeSpan &
     const auto slot = std::find(_cpus.begin(), _cpus.end(), cpu);
     if (slot == _cpus.end())
         return {};
-    std::vector<TimeSpan> late;
-    {
-        std::lock_guard lock(_mutex);
-        late = _late[std::size_t(slot - _cpus.begin())];
-    }
-    std::chrono::microseconds total{0};
-    for (const TimeSpan &p : intersect({span}, late))
-        total += p.length();
-    return total;
+    std::lock_guard lock(_mutex);
+    return covered(span, _late[std::size_t(slot - _cpus.begin())]);
 }
 
 std::chrono::microseconds ownPart(const TimeSpan &stall, const MachinePauses &machine)
