@@ -199,10 +199,12 @@ private slots:
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("success");
-        QTest::newRow("basic") << "basic" << "light" << "#66000000" << "#fefefe" << "#101010" << "#42af00";
-        QTest::newRow("classic") << "classic" << "dark" << "#cc303030" << "#080808" << "#d8d8d8" << "#51cf5e";
-        QTest::newRow("modern light") << "modern" << "light" << "#66000000" << "#202020" << "#f0f0f0" << "#027f00";
-        QTest::newRow("modern dark") << "modern" << "dark" << "#66ffffff" << "#202020" << "#f0f0f0" << "#037f00";
+        QTest::addColumn<QString>("points");
+        QTest::newRow("basic") << "basic" << "light" << "#66000000" << "#fefefe" << "#101010" << "#42af00" << "#ff1e1e";
+        QTest::newRow("classic") << "classic" << "dark" << "#cc303030" << "#080808" << "#d8d8d8" << "#51cf5e" << "#d1b155";
+        QTest::newRow("modern light") << "modern" << "light" << "#66000000" << "#202020" << "#f0f0f0" << "#027f00" << "#ff6060";
+        // The dark theme's deep-red "general" would vanish on the panel.
+        QTest::newRow("modern dark") << "modern" << "dark" << "#66ffffff" << "#202020" << "#f0f0f0" << "#037f00" << "#f0f0f0";
     }
     void paymentLook()
     {
@@ -215,6 +217,7 @@ private slots:
         QTEST(look.value("panelColor").value<QColor>().name(), "panel");
         QTEST(look.value("title").toMap().value("color").value<QColor>().name(), "title");
         QTEST(look.value("successColor").value<QColor>().name(), "success");
+        QTEST(look.value("points").toMap().value("color").value<QColor>().name(), "points");
         const double message = look.value("message").toMap().value("pixelSize").toDouble();
         QCOMPARE(look.value("points").toMap().value("pixelSize").toDouble(), message * 24 / 20);
     }

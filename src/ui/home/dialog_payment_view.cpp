@@ -3,6 +3,7 @@
 #include "branding/services/service_varnel_design.h"
 #include "branding/translate/app_translates.h"
 #include "ui/home/view_look.h"
+#include "ui/loyalty_cards_model.h"
 
 #define DALVI_PRESET(basicExpr, classicExpr, modernExpr)                                                \
     configSwitch([&](const DesignConfigBasic &b) { return basicExpr; },                                  \
@@ -56,7 +57,8 @@ QVariantMap DialogPaymentView::buildLook()
     auto put = [&look](const char *key, const QVariant &value) { look.insert(QLatin1String(key), value); };
     put("barrierColor", DALVI_PRESET(withAlpha(b.colorPlain000000(), 102), withAlpha(c.colorSuperDark303030(), 204),
                                      withAlpha(m.colorPlain000000(), 102)));
-    put("panelColor", DALVI_PRESET(b.colorPlainFFFFFF(), c.colorBasic080808(), dark ? m.colorBasicF0F0F0() : m.colorBasic202020()));
+    const QColor panel = DALVI_PRESET(b.colorPlainFFFFFF(), c.colorBasic080808(), dark ? m.colorBasicF0F0F0() : m.colorBasic202020());
+    put("panelColor", panel);
     TextStyle title = DALVI_PRESET(b.styleName40(), c.styleName50(), m.styleName42());
     if (isModern()) {
         title.fontVariations.append({QStringLiteral("wght"), 800});
@@ -71,8 +73,10 @@ QVariantMap DialogPaymentView::buildLook()
     const QColor messageColor = DALVI_PRESET(b.color101010(), c.colorBasicD8D8D8(), dark ? m.colorBasic202020() : m.colorBasicF0F0F0());
     put("message", text(message, messageColor));
     const double messageSize = message.fontSize.value_or(20);
-    put("points", text(message, DALVI_PRESET(b.colorGeneralFF1E1E(), c.colorGeneralD1B155(), m.colorGeneralFF6060()),
-                       messageSize * 24 / 20, 1.1));
+    // Modern's "general" is a deep red in its dark theme, lost on the dark panel: the points then take the
+    // text tone that stands out, as the loyalty cards' texts do.
+    const QColor general = DALVI_PRESET(b.colorGeneralFF1E1E(), c.colorGeneralD1B155(), m.colorGeneralFF6060());
+    put("points", text(message, readableOn(general, panel), messageSize * 24 / 20, 1.1));
     put("successColor", DALVI_PRESET(b.colorSuccess42AF00(), c.colorSuccess51CF5E(), m.colorSuccess027F00()));
     return look;
 }
