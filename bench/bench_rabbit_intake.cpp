@@ -70,23 +70,34 @@ void standInForAnotherMachine() { setpriority(PRIO_PROCESS, id_t(gettid()), 10);
 // such a pause is partly the machine's. Beyond that, the main thread may be
 // ready to run while the node and the publisher, which stand in for other
 // machines, hold both CPUs of this one: the kernel counts that wait. And the
-// host may hold just the CPU the main thread is on: when the thread was on the
-// same CPU before and after the stall, that CPU's probe shows it.
+// host may hold just the CPU the main thread is on, and that CPU's probe shows
+// it. When the thread was on the same CPU before and after the stall, all of
+// that CPU's lateness counts: nothing ran there meanwhile. When it woke on the
+// other CPU, it had slept on the held one, where its timer was armed, and only
+// the part of the hold it did not run elsewhere counts.
 void printStall(const char *during, const MainLoopWatchdog &watch, const MachinePauses &machine)
 {
     using std::chrono::microseconds;
     microseconds own{0}, busy{0}, beyondCpu{0}, paused{0};
+    const LoopStall *leastExplained = nullptr;
+    microseconds leastExplainedPart{-1};
     for (const LoopStall &stall : watch.stalls()) {
         const microseconds length = stall.span.length();
         const microseconds inPauses = machine.overlapWith(stall.span);
-        const microseconds cpuLate = stall.cpuBefore >= 0 && stall.cpuBefore == stall.cpuAfter
-            ? machine.cpuLateWithin(stall.cpuBefore, stall.span)
-            : microseconds{0};
+        const microseconds heldBefore = stall.cpuBefore >= 0 ? machine.cpuLateWithin(stall.cpuBefore, stall.span)
+                                                            : microseconds{0};
+        const microseconds cpuLate =
+            stall.cpuBefore == stall.cpuAfter ? heldBefore : std::min(heldBefore, length - stall.onCpu);
         own = std::max(own, length - inPauses);
         busy = std::max(busy, std::max(microseconds{0}, length - inPauses - stall.waitingForCpu));
         // A whole-machine pause holds that CPU too, so the larger of the two is taken off.
-        beyondCpu = std::max(beyondCpu, length - std::max(inPauses, cpuLate));
+        const microseconds unexplained = length - std::max(inPauses, cpuLate);
+        beyondCpu = std::max(beyondCpu, unexplained);
         paused = std::max(paused, machine.longestWithin(stall.span));
+        if (unexplained > leastExplainedPart) {
+            leastExplainedPart = unexplained;
+            leastExplained = &stall;
+        }
     }
     if (watch.stalls().empty()) // none over 2 ms, so none overlaps a pause
         own = busy = beyondCpu = microseconds(watch.longestStallUs());
@@ -96,6 +107,20 @@ void printStall(const char *during, const MainLoopWatchdog &watch, const Machine
                 during, watch.longestStallUs() / 1000.0, own.count() / 1000.0, busy.count() / 1000.0,
                 beyondCpu.count() / 1000.0, paused.count() / 1000.0,
                 machine.realTime() ? "" : ", probes without real-time priority");
+    // Whether the stall the machine explains least was the program's own work
+    // (running) or time the main thread spent off the CPU, blocked or asleep.
+    if (leastExplained) {
+        const LoopStall &stall = *leastExplained;
+        const microseconds length = stall.span.length();
+        const microseconds off = std::max(microseconds{0}, length - stall.onCpu - stall.waitingForCpu);
+        const auto lateMs = [&](int cpu) { return machine.cpuLateWithin(cpu, stall.span).count() / 1000.0; };
+        std::printf("  the stall the machine explains least: %.2f ms, of which the main thread ran %.2f ms, waited for a "
+                    "CPU %.2f ms and was off the CPU %.2f ms; it was on CPU %d before (late %.2f ms) and %d after (late "
+                    "%.2f ms)\n",
+                    length.count() / 1000.0, stall.onCpu.count() / 1000.0, stall.waitingForCpu.count() / 1000.0,
+                    off.count() / 1000.0, stall.cpuBefore, lateMs(stall.cpuBefore), stall.cpuAfter,
+                    lateMs(stall.cpuAfter));
+    }
 }
 
 // The POS side: plain rabbitmq-c, synchronous, on whatever thread calls it.

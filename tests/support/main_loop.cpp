@@ -43,7 +43,7 @@ MainLoopWatchdog::MainLoopWatchdog(int intervalMs) : _intervalMs(intervalMs)
     // Opened on the watched thread: thread-self names the thread that opens it.
     _schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
 #endif
-    _lastRunDelayUs = runDelayUs();
+    _lastTimes = threadTimes();
     _timer.start();
 }
 
@@ -55,23 +55,23 @@ MainLoopWatchdog::~MainLoopWatchdog()
 #endif
 }
 
-qint64 MainLoopWatchdog::runDelayUs() const
+MainLoopWatchdog::ThreadTimes MainLoopWatchdog::threadTimes() const
 {
 #if defined(Q_OS_LINUX)
     // "<on-CPU ns> <waiting-to-run ns> <slices>", read afresh from offset 0.
     char text[96];
     if (_schedstat < 0)
-        return -1;
+        return {};
     const ssize_t n = ::pread(_schedstat, text, sizeof text - 1, 0);
     if (n <= 0)
-        return -1;
+        return {};
     text[n] = 0;
     unsigned long long onCpu = 0, waiting = 0;
     if (std::sscanf(text, "%llu %llu", &onCpu, &waiting) != 2)
-        return -1;
-    return qint64(waiting / 1000);
+        return {};
+    return {qint64(onCpu / 1000), qint64(waiting / 1000)};
 #else
-    return -1;
+    return {};
 #endif
 }
 
@@ -86,7 +86,7 @@ void MainLoopWatchdog::stop() { _timer.stop(); }
 void MainLoopWatchdog::reset()
 {
     _lastUs = -1;
-    _lastRunDelayUs = runDelayUs();
+    _lastTimes = threadTimes();
     _longestUs = 0;
     _stalls.clear();
 }
@@ -94,7 +94,7 @@ void MainLoopWatchdog::reset()
 void MainLoopWatchdog::tick()
 {
     const qint64 now = _clock.nsecsElapsed() / 1000;
-    const qint64 runDelay = runDelayUs();
+    const ThreadTimes times = threadTimes();
 #if defined(Q_OS_LINUX)
     const int cpu = sched_getcpu();
 #else
@@ -106,12 +106,18 @@ void MainLoopWatchdog::tick()
             _longestUs = gap;
         if (gap > 2000) {
             const auto to = std::chrono::steady_clock::now();
-            const qint64 waited = runDelay >= 0 && _lastRunDelayUs >= 0 ? std::min(gap, runDelay - _lastRunDelayUs) : 0;
-            _stalls.push_back({{to - std::chrono::microseconds(gap), to}, std::chrono::microseconds(waited), _lastCpu, cpu});
+            const bool known = times.onCpuUs >= 0 && _lastTimes.onCpuUs >= 0;
+            const qint64 waited = known ? std::min(gap, times.waitingUs - _lastTimes.waitingUs) : 0;
+            const qint64 ran = known ? std::min(gap - waited, times.onCpuUs - _lastTimes.onCpuUs) : 0;
+            _stalls.push_back({{to - std::chrono::microseconds(gap), to},
+                               std::chrono::microseconds(waited),
+                               std::chrono::microseconds(ran),
+                               _lastCpu,
+                               cpu});
         }
     }
     _lastUs = now;
-    _lastRunDelayUs = runDelay;
+    _lastTimes = times;
     _lastCpu = cpu;
 }
 

@@ -24,13 +24,15 @@ void spinFor(int ms);
         QCOMPARE(actual, expected);                                               \
     } while (false)
 
-// A gap in the main loop's ticks, and how much of it the main thread spent
-// ready to run but waiting for a CPU that other threads or processes held.
+// A gap in the main loop's ticks, how much of it the main thread spent
+// ready to run but waiting for a CPU that other threads or processes held,
+// and how much it ran: the rest it was off the CPU, blocked or asleep.
 // The CPU it ran on at the ticks before and after the gap tells whose
 // lateness to set beside it.
 struct LoopStall {
     TimeSpan span;
     std::chrono::microseconds waitingForCpu{0};
+    std::chrono::microseconds onCpu{0};
     int cpuBefore = -1;
     int cpuAfter = -1;
 };
@@ -60,11 +62,15 @@ private:
     qint64 _longestUs = 0;
     std::vector<LoopStall> _stalls;
     int _intervalMs;
-    // The kernel's count of the main thread's time spent waiting to run, where
-    // it keeps one (Linux); -1 elsewhere.
-    qint64 runDelayUs() const;
+    // The kernel's counts of the main thread's time on a CPU and waiting to
+    // run, where it keeps them (Linux); -1 elsewhere.
+    struct ThreadTimes {
+        qint64 onCpuUs = -1;
+        qint64 waitingUs = -1;
+    };
+    ThreadTimes threadTimes() const;
     int _schedstat = -1;
-    qint64 _lastRunDelayUs = -1;
+    ThreadTimes _lastTimes;
     int _lastCpu = -1;
 };
 
