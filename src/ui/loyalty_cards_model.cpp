@@ -1,7 +1,6 @@
 #include "ui/loyalty_cards_model.h"
 
 #include <QRegularExpression>
-#include <cmath>
 #include <QUrl>
 
 #include "app/services/service_app_context.h"
@@ -11,6 +10,9 @@
 #include "branding/translate/app_translates.h"
 #include "support/di/service_registry.h"
 #include "ui/design_model.h"
+#include "ui/home/view_look.h"
+
+using ViewLook::readableOn;
 
 QVariantMap qmlTextStyle(const TextStyle &scaled)
 {
@@ -40,32 +42,6 @@ const AppContext *currentContext()
     return payload ? &*payload : nullptr;
 }
 
-double luminance(const QColor &c)
-{
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-} // namespace
-
-double contrastRatio(const QColor &a, const QColor &b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-QColor readableOn(const QColor &text, const QColor &card)
-{
-    if (contrastRatio(text, card) >= minimumContrast)
-        return text;
-    // The preset's light and dark text tones; whichever stands out on the card.
-    const auto [light, dark] = configSwitch(
-        [](const DesignConfigBasic &r) { return std::pair(r.colorBasicF8F8F8(), r.color101010()); },
-        [](const DesignConfigClassic &r) { return std::pair(r.colorBasicF8F8F8(), r.colorBasic080808()); },
-        [](const DesignConfigModern &r) { return std::pair(r.colorBasicF0F0F0(), r.colorBasic202020()); });
-    return contrastRatio(light, card) >= contrastRatio(dark, card) ? light : dark;
-}
-
-namespace {
 QColor brandColor()
 {
     return configSwitch([](const DesignConfigBasic &r) { return r.colorGeneralFF1E1E(); },

@@ -17,14 +17,6 @@
 // A scaled text style as views use it: font, pixelSize, lineHeight (pixels, 0: the font's own), letterSpacing.
 QVariantMap qmlTextStyle(const TextStyle &scaled);
 
-// WCAG contrast ratio of two colours (1 to 21).
-double contrastRatio(const QColor &a, const QColor &b);
-// Texts on a card need at least this contrast.
-inline constexpr double minimumContrast = 3.0;
-// The text colour as the design gives it when it stands out on the card, else the preset's light or dark
-// text tone, whichever stands out more.
-QColor readableOn(const QColor &text, const QColor &card);
-
 // The avatar or its placeholder, as WidgetProfileImage draws it.
 struct ProfilePicture {
     QString networkUrl;   // the client's picture (http(s) only), else empty

@@ -6,7 +6,12 @@
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
 #include "support/tools/tools_event_bus.h"
+#include "ui/home/view_look.h"
 #include "ui/loyalty_cards_model.h"
+
+using ViewLook::contrastRatio;
+using ViewLook::minimumContrast;
+using ViewLook::readableOn;
 
 namespace {
 struct CardsRig {

@@ -5,7 +5,7 @@
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
 #include "support/tools/tools_mapper.h"
-#include "ui/loyalty_cards_model.h"
+#include "ui/home/view_look.h"
 #include "ui/order/widget_order_model.h"
 
 namespace {
@@ -368,7 +368,7 @@ private slots:
         for (const QString card : {"promotionsActive", "pointsActive"}) {
             const QColor back = look.value(card + "Color").value<QColor>();
             const QColor fore = look.value(card + "Text").value<QColor>();
-            const double ratio = contrastRatio(fore, back);
+            const double ratio = ViewLook::contrastRatio(fore, back);
             QVERIFY2(ratio >= 2.0, qPrintable(QStringLiteral("%1: %2 on %3, contrast %4").arg(card, fore.name(), back.name()).arg(ratio)));
         }
     }

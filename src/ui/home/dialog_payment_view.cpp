@@ -3,7 +3,6 @@
 #include "branding/services/service_varnel_design.h"
 #include "branding/translate/app_translates.h"
 #include "ui/home/view_look.h"
-#include "ui/loyalty_cards_model.h"
 
 #define DALVI_PRESET(basicExpr, classicExpr, modernExpr)                                                \
     configSwitch([&](const DesignConfigBasic &b) { return basicExpr; },                                  \
@@ -52,6 +51,7 @@ QVariantMap DialogPaymentView::buildLook()
 {
     using ViewLook::text;
     using ViewLook::withAlpha;
+    using ViewLook::readableOn;
     const bool dark = isDark();
     QVariantMap look;
     auto put = [&look](const char *key, const QVariant &value) { look.insert(QLatin1String(key), value); };

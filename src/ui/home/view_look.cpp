@@ -1,6 +1,9 @@
 #include "ui/home/view_look.h"
 
+#include <cmath>
+
 #include "app/services/service_display_scale.h"
+#include "branding/services/service_varnel_design.h"
 #include "support/di/service_registry.h"
 #include "ui/design_model.h"
 
@@ -9,6 +12,12 @@ namespace {
 const ServiceDisplayScale *scale()
 {
     return registry().isRegistered<ServiceDisplayScale>() ? &service<ServiceDisplayScale>() : nullptr;
+}
+
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 } // namespace
 
@@ -38,5 +47,22 @@ QColor withAlpha(QColor color, int alpha)
 {
     color.setAlpha(alpha);
     return color;
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor &text, const QColor &background)
+{
+    if (contrastRatio(text, background) >= minimumContrast)
+        return text;
+    const auto [light, dark] = configSwitch(
+        [](const DesignConfigBasic &r) { return std::pair(r.colorBasicF8F8F8(), r.color101010()); },
+        [](const DesignConfigClassic &r) { return std::pair(r.colorBasicF8F8F8(), r.colorBasic080808()); },
+        [](const DesignConfigModern &r) { return std::pair(r.colorBasicF0F0F0(), r.colorBasic202020()); });
+    return contrastRatio(light, background) >= contrastRatio(dark, background) ? light : dark;
 }
 } // namespace ViewLook

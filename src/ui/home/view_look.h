@@ -17,4 +17,11 @@ QVariantMap text(const TextStyle &style, const QColor &color);
 // The same with the size replaced (design units) and a line height multiple.
 QVariantMap text(const TextStyle &style, const QColor &color, double size, std::optional<double> height);
 QColor withAlpha(QColor color, int alpha);
+// WCAG contrast ratio of two colours (1 to 21).
+double contrastRatio(const QColor &a, const QColor &b);
+// Texts on a card or panel need at least this contrast.
+inline constexpr double minimumContrast = 3.0;
+// The text colour as the design gives it when it stands out on the background, else the preset's light or
+// dark text tone, whichever stands out more.
+QColor readableOn(const QColor &text, const QColor &background);
 } // namespace ViewLook
