@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,9 +73,12 @@ void standInForAnotherMachine() { setpriority(PRIO_PROCESS, id_t(gettid()), 10);
 // machines, hold both CPUs of this one: the kernel counts that wait. And the
 // host may hold just the CPU the main thread is on, and that CPU's probe shows
 // it. When the thread was on the same CPU before and after the stall, all of
-// that CPU's lateness counts: nothing ran there meanwhile. When it woke on the
-// other CPU, it had slept on the held one, where its timer was armed, and only
-// the part of the hold it did not run elsewhere counts.
+// that CPU's lateness counts: nothing ran there meanwhile. And a sleeping
+// thread wakes by a timer the kernel may have armed on any CPU (it moves the
+// timers of a CPU going idle to a busy one), so a hold of any CPU delays the
+// wake: the longest hold counts, as far as the thread did not run meanwhile.
+// A block of the program's own that fell within such a hold would pass for
+// the machine's; the line below the stall shows every CPU's hold to judge by.
 void printStall(const char *during, const MainLoopWatchdog &watch, const MachinePauses &machine)
 {
     using std::chrono::microseconds;
@@ -84,10 +88,13 @@ void printStall(const char *during, const MainLoopWatchdog &watch, const Machine
     for (const LoopStall &stall : watch.stalls()) {
         const microseconds length = stall.span.length();
         const microseconds inPauses = machine.overlapWith(stall.span);
-        const microseconds heldBefore = stall.cpuBefore >= 0 ? machine.cpuLateWithin(stall.cpuBefore, stall.span)
-                                                            : microseconds{0};
+        const auto held = [&](int cpu) { return cpu >= 0 ? machine.cpuLateWithin(cpu, stall.span) : microseconds{0}; };
+        microseconds anyHeld{0};
+        for (int cpu : machine.cpus())
+            anyHeld = std::max(anyHeld, held(cpu));
         const microseconds cpuLate =
-            stall.cpuBefore == stall.cpuAfter ? heldBefore : std::min(heldBefore, length - stall.onCpu);
+            std::max(stall.cpuBefore == stall.cpuAfter ? held(stall.cpuBefore) : microseconds{0},
+                     std::min(anyHeld, length - stall.onCpu));
         own = std::max(own, length - inPauses);
         busy = std::max(busy, std::max(microseconds{0}, length - inPauses - stall.waitingForCpu));
         // A whole-machine pause holds that CPU too, so the larger of the two is taken off.
@@ -102,7 +109,7 @@ void printStall(const char *during, const MainLoopWatchdog &watch, const Machine
     if (watch.stalls().empty()) // none over 2 ms, so none overlaps a pause
         own = busy = beyondCpu = microseconds(watch.longestStallUs());
     std::printf("longest main-loop stall %s: %.2f ms (beyond the machine's own pauses: %.2f ms; beyond those and the main "
-                "thread's waits for a CPU: %.2f ms; beyond the lateness of the main thread's own CPU: %.2f ms; longest "
+                "thread's waits for a CPU: %.2f ms; beyond the holds of single CPUs: %.2f ms; longest "
                 "pause of the whole machine within a stall: %.2f ms%s)\n",
                 during, watch.longestStallUs() / 1000.0, own.count() / 1000.0, busy.count() / 1000.0,
                 beyondCpu.count() / 1000.0, paused.count() / 1000.0,
@@ -113,13 +120,17 @@ void printStall(const char *during, const MainLoopWatchdog &watch, const Machine
         const LoopStall &stall = *leastExplained;
         const microseconds length = stall.span.length();
         const microseconds off = std::max(microseconds{0}, length - stall.onCpu - stall.waitingForCpu);
-        const auto lateMs = [&](int cpu) { return machine.cpuLateWithin(cpu, stall.span).count() / 1000.0; };
+        std::string late;
+        for (int cpu : machine.cpus()) {
+            char one[48];
+            std::snprintf(one, sizeof one, "%s%d: %.2f ms", late.empty() ? "" : ", ", cpu,
+                          machine.cpuLateWithin(cpu, stall.span).count() / 1000.0);
+            late += one;
+        }
         std::printf("  the stall the machine explains least: %.2f ms, of which the main thread ran %.2f ms, waited for a "
-                    "CPU %.2f ms and was off the CPU %.2f ms; it was on CPU %d before (late %.2f ms) and %d after (late "
-                    "%.2f ms)\n",
+                    "CPU %.2f ms and was off the CPU %.2f ms; it was on CPU %d before and %d after; each CPU late (%s)\n",
                     length.count() / 1000.0, stall.onCpu.count() / 1000.0, stall.waitingForCpu.count() / 1000.0,
-                    off.count() / 1000.0, stall.cpuBefore, lateMs(stall.cpuBefore), stall.cpuAfter,
-                    lateMs(stall.cpuAfter));
+                    off.count() / 1000.0, stall.cpuBefore, stall.cpuAfter, late.c_str());
     }
 }
 

@@ -34,6 +34,8 @@ public:
     // nothing of this machine's user space meanwhile (the host held it, or the
     // kernel did). Zero for a CPU not watched.
     std::chrono::microseconds cpuLateWithin(int cpu, const TimeSpan &span) const;
+    // The CPUs watched.
+    const std::vector<int> &cpus() const { return _cpus; }
 
 private:
     void watch(int cpu, std::size_t slot);
