@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "support/e2e_stack.h"
+#include "support/test_env.h"
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -193,7 +194,7 @@ private slots:
         QVERIFY(at >= 0);
         const QString line = _stack.display().lines().at(at);
         QVERIFY2(line.contains(QStringLiteral("120")), qPrintable(line));
-        QVERIFY2(!line.contains(newPin), qPrintable(line));
+        QVERIFY2(!containsNumber(line, newPin), qPrintable(line));
     }
 
     void refusedTokenIsRenewedAndTheRequestRepeated()

@@ -1,11 +1,21 @@
 #pragma once
 // Shared set-up for tests: a fresh registry with the logger and storage in a
 // private temporary folder, and access to what was logged.
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "support/di/service_registry.h"
+
+// Whether `digits` stand in `text` as a number of their own. A short numeric
+// secret (a PIN) checked with a plain contains() turns up by chance inside the
+// time stamps, ports and durations every log line carries.
+inline bool containsNumber(const QString &text, const QString &digits)
+{
+    const QRegularExpression alone(QStringLiteral("(?<![0-9])%1(?![0-9])").arg(QRegularExpression::escape(digits)));
+    return alone.match(text).hasMatch();
+}
 
 class TestEnv {
 public:
@@ -19,6 +29,7 @@ public:
     QStringList logLines() const;
     QString logText() const { return logLines().join(QLatin1Char('\n')); }
     bool logContains(const QString &text) const { return logText().contains(text); }
+    bool logContainsNumber(const QString &digits) const { return containsNumber(logText(), digits); }
     void clearLog();
 
 private:

@@ -247,17 +247,17 @@ private slots:
         env.rabbit().onMessage(delivery(RabbitTestEnv::configMessage(env.terminalId(), QStringLiteral("4321"))));
         QCOMPARE(env.terminals().getSettingsPin(), QStringLiteral("4321"));
         QCOMPARE(env.healthMonitor().ignoredByReason.text(), QStringLiteral("несовпадение_terminal_или_component:1"));
-        QVERIFY(!env.logContains(QStringLiteral("4321"))); // the PIN is never logged
+        QVERIFY2(!env.logContainsNumber(QStringLiteral("4321")), qPrintable(env.logText())); // the PIN is never logged
         QVERIFY(env.logContains(QStringLiteral(R"("settings_pin":"*****")")));
         // Nor when the key is written with an escape.
         env.rabbit().onMessage(delivery(RabbitTestEnv::configMessage(env.terminalId(), QStringLiteral("5555"))
                                             .replace("settings_pin", "settings\\u005fpin")));
         QCOMPARE(env.terminals().getSettingsPin(), QStringLiteral("5555"));
-        QVERIFY(!env.logContains(QStringLiteral("5555")));
+        QVERIFY2(!env.logContainsNumber(QStringLiteral("5555")), qPrintable(env.logText()));
         // Not even from a message that fails to decode.
         env.rabbit().onMessage(delivery(R"({"method":"update_config","data":{"terminal_id":"x","settings_pin" : "9876",)"));
         QCOMPARE(env.healthMonitor().rabbitDecodeErrors, 1);
-        QVERIFY(!env.logContains(QStringLiteral("9876")));
+        QVERIFY2(!env.logContainsNumber(QStringLiteral("9876")), qPrintable(env.logText()));
     }
 
     void malformedBodiesAreCountedAndTheNextIsApplied_data()
