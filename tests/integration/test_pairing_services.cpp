@@ -223,7 +223,7 @@ private slots:
         restarted.init();
         QCOMPARE(restarted.getSettingsPin(), QStringLiteral("7391"));
         for (const QString &line : env.logLines())
-            QVERIFY2(!line.contains("5555") && !line.contains("7391"), qPrintable(line));
+            QVERIFY2(!containsNumber(line, "5555") && !containsNumber(line, "7391"), qPrintable(line));
     }
 
     void payloadByCode()

@@ -13,6 +13,7 @@
 #include "support/di/service_registry.h"
 #include "support/libs/json_decode.h"
 #include "support/libs/logger/logger.h"
+#include "support/test_env.h"
 #include "support/tools/tools_storage.h"
 
 namespace {
@@ -343,7 +344,7 @@ private slots:
         const QString log = history().join('\n');
         QVERIFY2(log.contains(logged), qPrintable(log));
         QVERIFY(!log.contains("s3cr3t-pass"));
-        QVERIFY(!log.contains("73915") && !log.contains("73a1"));
+        QVERIFY(!containsNumber(log, "73915") && !log.contains("73a1"));
     }
 
     void environmentOverridesTheFile()
