@@ -386,7 +386,7 @@ private slots:
         QVERIFY(lines.size() > 20);
         for (const QString &line : lines) {
             for (const QString &secret : secrets)
-                QVERIFY2(!line.contains(secret), qPrintable(QStringLiteral("%1 in: %2").arg(secret, line)));
+                QVERIFY2(!containsSecret(line, secret), qPrintable(QStringLiteral("%1 in: %2").arg(secret, line)));
         }
     }
 

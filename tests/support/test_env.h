@@ -16,6 +16,13 @@ inline bool containsNumber(const QString &text, const QString &digits)
     const QRegularExpression alone(QStringLiteral("(?<![0-9])%1(?![0-9])").arg(QRegularExpression::escape(digits)));
     return alone.match(text).hasMatch();
 }
+// Whether `secret` stands in `text`; a secret of digits only (a PIN) counts
+// where it stands as a number of its own.
+inline bool containsSecret(const QString &text, const QString &secret)
+{
+    static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
+    return digitsOnly.match(secret).hasMatch() ? containsNumber(text, secret) : text.contains(secret);
+}
 
 class TestEnv {
 public:
