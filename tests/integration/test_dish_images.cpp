@@ -2,6 +2,7 @@
 // server that counts requests and records their headers.
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -43,12 +44,20 @@ QImage onePixel(QColor c)
     return image;
 }
 
-FakeAnswer picture(const QByteArray &bytes)
+FakeAnswer picture(const QByteArray &bytes, const QByteArray &type = "image/png")
 {
     FakeAnswer a;
     a.body = bytes;
-    a.contentType = "image/png";
+    a.contentType = type;
     return a;
+}
+
+// The corners picture as a lossless WebP and a TIFF, made once with Qt's own
+// writers: kept as files so the test reads them whether or not a writer is there.
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(DALVI_TEST_DATA "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 } // namespace
 
@@ -87,6 +96,8 @@ private slots:
             [this](const EventDishImageLoaded &e) { _loaded << e.url; });
         _answers.insert(QStringLiteral("/corners.png"), picture(png(corners())));
         _answers.insert(QStringLiteral("/one.png"), picture(png(onePixel(QColor(10, 20, 30)))));
+        _answers.insert(QStringLiteral("/corners.webp"), picture(fixture(QStringLiteral("dish_corners.webp")), "image/webp"));
+        _answers.insert(QStringLiteral("/corners.tiff"), picture(fixture(QStringLiteral("dish_corners.tiff")), "image/tiff"));
     }
     void cleanup()
     {
@@ -105,6 +116,11 @@ private slots:
             << "/corners.png" << "color_right" << QColor(0, 0, 255, 128);
         QTest::newRow("1x1 left") << "/one.png" << "color_left" << QColor(10, 20, 30);
         QTest::newRow("1x1 right is the same pixel") << "/one.png" << "color_right" << QColor(10, 20, 30);
+        // Formats the requests accept beyond Qt's own decoders.
+        QTest::newRow("webp left") << "/corners.webp" << "color_left" << QColor(255, 0, 0);
+        QTest::newRow("webp right, alpha kept") << "/corners.webp" << "color_right" << QColor(0, 0, 255, 128);
+        QTest::newRow("tiff left") << "/corners.tiff" << "color_left" << QColor(255, 0, 0);
+        QTest::newRow("tiff right, alpha kept") << "/corners.tiff" << "color_right" << QColor(0, 0, 255, 128);
     }
     void colourOfOnePixel()
     {
