@@ -286,6 +286,40 @@ private slots:
         QCOMPARE(sender.bufferSize(), 0);
     }
 
+    // Switching the log file replays the history into the new logger; the store
+    // already has those records in the buffer and must get each one once.
+    void aSwitchOfTheLogFileShipsEachRecordOnce()
+    {
+        TestEnv env;
+        FakeHttpServer store;
+        store.handler = [](const RecordedRequest &) { return FakeAnswer::text(204, {}); };
+        env.reg().registerLazySingleton<ServiceLogSender>(
+            [&] { return std::make_shared<ServiceLogSender>(LogSenderSettings{store.baseUrl(), kCredential}); });
+        registerLogger(false, {}, {}, {}, {std::make_shared<LogSenderOutput>()});
+        auto &sender = service<ServiceLogSender>();
+        for (int i = 1; i <= 20; ++i)
+            logI(QStringLiteral("запись %1").arg(i));
+        QCOMPARE(sender.bufferSize(), 20);
+
+        const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/app_logs.txt");
+        QFile::remove(path);
+        updateLogger(true, 1);
+        QTRY_COMPARE(service<LimitedConsoleOutput>().getCash().size(), size_t(20)); // the replay has run
+        QCOMPARE(service<LimitedFileOutput>().file()->readLines().size(), 20);
+        logI(QStringLiteral("после переключения"));
+        QCOMPARE(sender.bufferSize(), 21);
+
+        pushNow(sender);
+        QCOMPARE(store.requests.size(), 1);
+        const Json values = Json::parse(store.requests[0].body.toStdString())["streams"][0]["values"];
+        QCOMPARE(values.size(), size_t(21));
+        QCOMPARE(QString::fromStdString(values[0][1].get<std::string>()),
+                 QStringLiteral("[TestLogSender.aSwitchOfTheLogFileShipsEachRecordOnce] запись 1"));
+        QCOMPARE(QString::fromStdString(values[20][1].get<std::string>()),
+                 QStringLiteral("[TestLogSender.aSwitchOfTheLogFileShipsEachRecordOnce] после переключения"));
+        QFile::remove(path);
+    }
+
     void boundPushesOutTheOldest()
     {
         TestEnv env;

@@ -187,8 +187,13 @@ private slots:
         registerLogger(false, {}, {}, {}, {capture});
         logI("before");
         updateLogger(true, 1);
+        QTRY_COMPARE(history().size(), size_t(1)); // the replay has run
         logI("after");
+        // The replayed copy of "before" reaches the history and the file, not the extra outputs.
+        QCOMPARE(capture->lines.size(), 2);
+        QVERIFY(capture->lines.first().endsWith("] before"));
         QVERIFY(capture->lines.last().endsWith("after"));
+        QCOMPARE(service<LimitedFileOutput>().file()->readLines().size(), 2);
         QFile::remove(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/app_logs.txt");
     }
 };

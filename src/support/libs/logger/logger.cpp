@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -216,7 +217,11 @@ void nowWithMicros(QDateTime &time, int &micro)
 }
 } // namespace
 
-void Logger::log(LogLevel level, const QString &message, const QString &error)
+void Logger::log(LogLevel level, const QString &message, const QString &error) { write(level, message, error, true); }
+
+void Logger::replay(const QString &line) { write(LogLevel::info, line, QString(), false); }
+
+void Logger::write(LogLevel level, const QString &message, const QString &error, bool toAdditional)
 {
     if (insideLogging) {
         // An output that logs must not recurse into the outputs.
@@ -230,8 +235,10 @@ void Logger::log(LogLevel level, const QString &message, const QString &error)
     out.record.error = error;
     nowWithMicros(out.record.time, out.record.microsecond);
     out.lines = _printer.log(out.record);
-    for (const auto &o : _outputs)
-        o->output(out);
+    for (const auto &o : _outputs) {
+        if (toAdditional || std::find(_additional.begin(), _additional.end(), o) == _additional.end())
+            o->output(out);
+    }
 }
 
 void Logger::info(const QString &tag, const QString &message)
@@ -399,7 +406,7 @@ void updateLogger(bool saveToFile, int replayIntervalMs)
             timer->deleteLater();
             return;
         }
-        logger->log(LogLevel::info, lines.at((*index)++));
+        logger->replay(lines.at((*index)++));
     });
     timer->start();
 }

@@ -99,12 +99,17 @@ class Logger {
 public:
     Logger(std::vector<std::shared_ptr<LogOutput>> outputs, std::vector<std::shared_ptr<LogOutput>> additional);
     void log(LogLevel level, const QString &message, const QString &error = QString());
+    // A line of an earlier history, logged again at info into the history and the
+    // file only: the additional outputs (log shipping) had the original record.
+    void replay(const QString &line);
     // Tagged logging: tag, a blank and the message, without the caller mark.
     void info(const QString &tag, const QString &message);
     void error(const QString &tag, const QString &message);
     const std::vector<std::shared_ptr<LogOutput>> &additionalOutputs() const { return _additional; }
 
 private:
+    void write(LogLevel level, const QString &message, const QString &error, bool toAdditional);
+
     SupportPrinter _printer;
     std::vector<std::shared_ptr<LogOutput>> _outputs;
     std::vector<std::shared_ptr<LogOutput>> _additional;
