@@ -10,10 +10,11 @@ Item {
 
     Loader {
         id: saveDialog
+        objectName: "logsSaveDialog"
         active: false
         sourceComponent: Component {
             LogsSaveDialog {
-                onAccepted: logs.saveTo(decodeURIComponent(selectedFile.toString().replace(/^file:\/\//, "")))
+                onAccepted: logs.saveToUrl(selectedFile)
             }
         }
     }
@@ -36,8 +37,8 @@ Item {
                     if (logs.hasFileDialog()) {
                         saveDialog.active = true
                         const dialog = saveDialog.item
-                        dialog.currentFolder = "file://" + logs.documentsFolder()
-                        dialog.selectedFile = "file://" + logs.documentsFolder() + "/" + logs.suggestedFileName()
+                        dialog.currentFolder = logs.documentsFolderUrl()
+                        dialog.selectedFile = logs.suggestedFileUrl()
                         dialog.open()
                     } else {
                         logs.saveToDocuments()

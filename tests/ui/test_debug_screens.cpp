@@ -156,6 +156,22 @@ private slots:
         logs->setSearch(QStringLiteral("payload"));
         QTest::qWait(100);
         saveScreen(shell.window(), QStringLiteral("debug-logs-search"));
+
+        // The file the save dialog chose is written where the dialog said, however its folder is named.
+        auto *dialogLoader = findQuickItem(shell.window()->contentItem(), QStringLiteral("logsSaveDialog"));
+        QVERIFY(dialogLoader);
+        dialogLoader->setProperty("active", true);
+        auto *dialog = dialogLoader->property("item").value<QObject *>();
+        QVERIFY(dialog);
+        const QString folder = QDir::homePath() + QStringLiteral("/логи #1 100%");
+        QVERIFY(QDir().mkpath(folder));
+        dialog->setProperty("selectedFile", QUrl::fromLocalFile(folder + QStringLiteral("/logs.txt")));
+        // What a chosen file does, without a dialog window (none opens offscreen).
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accepted"));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/logs.txt")));
+        QDir(folder).removeRecursively();
+        dialogLoader->setProperty("active", false);
+
         service<ToolsNavigator>().pop();
         QCoro::waitFor(std::move(route));
     }

@@ -1,3 +1,4 @@
+#include <QOperatingSystemVersion>
 #include <QtTest>
 
 #include "support/libs/debug/screen_logs_state.h"
@@ -247,6 +248,45 @@ private slots:
         if (registry().isRegistered<ToolsFlushbar>())
             QCOMPARE(service<ToolsFlushbar>().text(), "Saved: " + saved);
         inDocuments.remove();
+    }
+
+    void chosenFilePath_data()
+    {
+        const bool windows = QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows;
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("drive letter")
+            << "file:///C:/Users/guest/Documents/logs-1.txt"
+            << (windows ? "C:/Users/guest/Documents/logs-1.txt" : "/C:/Users/guest/Documents/logs-1.txt");
+        QTest::newRow("posix path") << "file:///home/guest/logs-1.txt" << "/home/guest/logs-1.txt";
+        QTest::newRow("escapes decoded") << "file:///home/guest/%D0%BB%D0%BE%D0%B3%D0%B8%20%231/logs-1.txt"
+                                         << "/home/guest/логи #1/logs-1.txt";
+        QTest::newRow("share on a host") << "file://server/share/logs-1.txt" << "//server/share/logs-1.txt";
+        QTest::newRow("not a file address") << "https://127.0.0.1/logs-1.txt" << "";
+    }
+    void chosenFilePath()
+    {
+        QFETCH(QString, url);
+        QTEST(ScreenLogsModel::chosenFilePath(QUrl(url)), "path");
+    }
+
+    // The dialog's own addresses come back to the same files, whatever the folder's name holds.
+    void saveDialogRoundTrip()
+    {
+        TestEnv env;
+        ScreenLogsModel model;
+        model.loadLines({six + "a"}, std::nullopt);
+        QVERIFY(model.documentsFolderUrl().isLocalFile());
+        QCOMPARE(ScreenLogsModel::chosenFilePath(model.documentsFolderUrl()),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QVERIFY(ScreenLogsModel::chosenFilePath(model.suggestedFileUrl()).endsWith(QLatin1Char('/') + model.suggestedFileName()));
+        const QString folder = env.folder() + QStringLiteral("/логи #1 100%");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(model.saveToUrl(QUrl::fromLocalFile(folder + QStringLiteral("/chosen.txt"))));
+        QFile file(folder + QStringLiteral("/chosen.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), six + "a\n\n");
+        QVERIFY(!model.saveToUrl(QUrl(QStringLiteral("https://127.0.0.1/x.txt"))));
     }
 
     void tryParseJson_data()

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "support/di/service_registry.h"
+#include "support/libs/logger/logger.h"
 #include "support/tools/tools_flushbar.h"
 #include "ui/debug/debug_data_model.h"
 #include "ui/debug/debug_share.h"
@@ -187,6 +188,27 @@ QString ScreenLogsModel::suggestedFileName() const
 QString ScreenLogsModel::documentsFolder() const { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
 bool ScreenLogsModel::hasFileDialog() const { return DebugShare::hasPlatformDialogs(); }
+
+QUrl ScreenLogsModel::documentsFolderUrl() const { return QUrl::fromLocalFile(documentsFolder()); }
+
+QUrl ScreenLogsModel::suggestedFileUrl() const { return QUrl::fromLocalFile(QDir(documentsFolder()).filePath(suggestedFileName())); }
+
+QString ScreenLogsModel::chosenFilePath(const QUrl &url)
+{
+    // Qt's reading of a file address knows drive letters ("file:///C:/x" is "C:/x"
+    // on Windows), host shares and escapes; cutting "file://" off the text does not.
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+bool ScreenLogsModel::saveToUrl(const QUrl &url)
+{
+    const QString path = chosenFilePath(url);
+    if (path.isEmpty()) {
+        logE(QStringLiteral("Файл не записан: адрес не локальный url[") + url.toString() + QLatin1Char(']'));
+        return false;
+    }
+    return saveTo(path);
+}
 
 bool ScreenLogsModel::saveTo(const QString &path)
 {

@@ -2,6 +2,7 @@
 // The logs screen's list: the parsed lines newest first, filter chips, search
 // with highlighting, expansion, copy, share and save.
 #include <QAbstractListModel>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
@@ -66,8 +67,15 @@ public:
     Q_INVOKABLE QString suggestedFileName() const;
     Q_INVOKABLE QString documentsFolder() const;
     Q_INVOKABLE bool hasFileDialog() const;
+    // The save dialog's addresses: the folder it opens in and the file it suggests.
+    Q_INVOKABLE QUrl documentsFolderUrl() const;
+    Q_INVOKABLE QUrl suggestedFileUrl() const;
+    // The path of the file the save dialog chose; empty for an address that is not a local file.
+    static QString chosenFilePath(const QUrl &url);
     // Writes every item's raw text to path and says "Saved".
     Q_INVOKABLE bool saveTo(const QString &path);
+    // The same for the address the save dialog chose.
+    Q_INVOKABLE bool saveToUrl(const QUrl &url);
     // Without a file dialog: into the documents folder; returns the path written, or empty.
     Q_INVOKABLE QString saveToDocuments();
 
