@@ -176,6 +176,32 @@ private slots:
         QFile::remove(path);
     }
 
+    // Switched on and off again before the first replay ended: nothing of the
+    // history is lost, and the file output that was switched off writes no more.
+    void switchDuringAReplay()
+    {
+        TestEnv env(false);
+        const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/app_logs.txt";
+        QFile::remove(path);
+        logI("first");
+        logI("second");
+        logI("third");
+        updateLogger(true, 200);
+        FileSource *file = service<LimitedFileOutput>().file();
+        QVERIFY(!file); // nothing written yet: the first line comes after 200 ms
+        updateLogger(false, 1);
+        QTRY_COMPARE(history().size(), size_t(3));
+        for (const OutputRecord &r : history())
+            QCOMPARE(r.text().count(QRegularExpression(R"(\d{4}-\d{2}-\d{2} \d{2}:)")), 3);
+        QVERIFY(history().back().text().endsWith("] third"));
+        FileSource written(path);
+        QCOMPARE(written.readLines().size(), 3);
+        QTest::qWait(800);
+        QCOMPARE(written.readLines().size(), 3);
+        QCOMPARE(history().size(), size_t(3));
+        QFile::remove(path);
+    }
+
     void extraOutputsSurviveTheSwitch()
     {
         struct Capture : LogOutput {

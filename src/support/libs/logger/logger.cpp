@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMetaObject>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
@@ -377,11 +378,42 @@ void registerLogger(bool saveToFile, std::optional<int> maxLineLength, std::opti
     });
 }
 
+namespace {
+// The replay in progress: the lines of the previous history going, one per
+// tick, into the logger that replaced it.
+struct Replay {
+    std::shared_ptr<Logger> logger;
+    QStringList lines;
+    qsizetype next = 0;
+    QPointer<QTimer> timer;
+};
+std::unique_ptr<Replay> runningReplay;
+
+void endReplay()
+{
+    if (runningReplay && runningReplay->timer)
+        runningReplay->timer->deleteLater();
+    runningReplay.reset();
+}
+
+// A switch during a replay first writes the rest of it, so the history it
+// copies is whole and the replaced logger's file gets nothing afterwards.
+void finishReplay()
+{
+    if (!runningReplay)
+        return;
+    while (runningReplay->next < runningReplay->lines.size())
+        runningReplay->logger->replay(runningReplay->lines.at(runningReplay->next++));
+    endReplay();
+}
+} // namespace
+
 void updateLogger(bool saveToFile, int replayIntervalMs)
 {
     auto &reg = ServiceRegistry::instance();
     if (reg.isRegistered<LimitedFileOutput>() == saveToFile)
         return;
+    finishReplay();
     QStringList lines;
     if (reg.isRegistered<LimitedConsoleOutput>()) {
         for (const auto &rec : reg.get<LimitedConsoleOutput>()->getCash())
@@ -397,16 +429,16 @@ void updateLogger(bool saveToFile, int replayIntervalMs)
     if (lines.isEmpty())
         return;
 
-    auto logger = reg.get<Logger>();
-    auto index = std::make_shared<int>(0);
+    runningReplay = std::make_unique<Replay>(Replay{reg.get<Logger>(), std::move(lines)});
     auto *timer = new QTimer;
+    runningReplay->timer = timer;
     timer->setInterval(replayIntervalMs);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, logger, lines, index] {
-        if (*index >= lines.size()) {
-            timer->deleteLater();
+    QObject::connect(timer, &QTimer::timeout, timer, [] {
+        if (!runningReplay)
             return;
-        }
-        logger->replay(lines.at((*index)++));
+        runningReplay->logger->replay(runningReplay->lines.at(runningReplay->next++));
+        if (runningReplay->next >= runningReplay->lines.size())
+            endReplay();
     });
     timer->start();
 }
