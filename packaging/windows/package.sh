@@ -85,7 +85,8 @@ copy_module() { # source folder, target folder
   local f
   for f in "$1"/*; do
     if [ -d "$f" ]; then
-      [ -f "$f/qmldir" ] || copy_module "$f" "$2/$(basename "$f")"
+      # Nested modules are listed on their own; designer/ is for design tools.
+      [ -f "$f/qmldir" ] || [ "$(basename "$f")" = designer ] || copy_module "$f" "$2/$(basename "$f")"
     else
       case "$f" in *.qmltypes|*.debug|*.a|*.prl) continue ;; esac
       cp "$f" "$2/"
