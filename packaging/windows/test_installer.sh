@@ -5,8 +5,8 @@
 #      settings template, the Start-menu entry and the logon entry;
 #   2. the installed program starts, with the Windows platform plugin on a
 #      private Xvfb, and reaches its first frame;
-#   3. a second install over it keeps the settings file as the technician
-#      left it;
+#   3. a second install over it, while it runs, closes it cleanly and keeps
+#      the settings file as the technician left it;
 #   4. a silent uninstall removes the program, its shortcut and logon entry
 #      and keeps the settings, the stored pairing and the log file.
 #
@@ -108,10 +108,22 @@ check "the installed program reached its first frame" contains "$WORK/display.lo
 check "it read the installed settings file" contains "$WORK/display.log" "Файл настроек прочитан"
 check "it stored its state in the user's data folder" test -f "$STORAGE"
 
-# --- 3. a second install keeps the settings as the technician left them
+# --- 3. a second install, over a running display, keeps the settings as the
+# technician left them; the display it closes ends cleanly, as on Alt+F4,
+# with its last connection summary.
 marker="; edited by the technician $(date +%s%N)"
 echo "$marker" >>"$SETTINGS"
-check "a second silent install ends with status 0" run_wine "$INSTALLER" /S
+(cd "$PROGRAM" && DALVI_LOG_STDOUT=1 WINEQT_QUICK_BACKEND=software wine ./dalvi_display.exe \
+   >"$WORK/running.log" 2>&1; echo $? >"$WORK/running.status") &
+for _ in $(seq 1 600); do contains "$WORK/running.log" "Первый кадр через" && break; sleep 0.1; done
+check "the display runs before the second install" contains "$WORK/running.log" "Первый кадр через"
+wine "$INSTALLER" /S >>"$WORK/wine.log" 2>&1
+status=$?
+for _ in $(seq 1 300); do [ -s "$WORK/running.status" ] && break; sleep 0.1; done
+wineserver -w
+check "a second silent install ends with status 0 (was $status)" test "$status" = 0
+check "the running display was closed with status 0" test "$(cat "$WORK/running.status" 2>/dev/null)" = 0
+check "the closed display wrote its last connection summary" contains "$WORK/running.log" "Сводка состояния подключения"
 check "the second install keeps the edited settings" contains "$SETTINGS" "$marker"
 check "the program is still installed" test -f "$PROGRAM/dalvi_display.exe"
 
