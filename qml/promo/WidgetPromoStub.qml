@@ -11,7 +11,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        visible: stub.card.stubNetworkUrl === "" || stub.card.stubIsSvg
+        visible: source !== ""
         source: stub.card.stubSource
         fillMode: Image.PreserveAspectFit
         sourceSize.width: width

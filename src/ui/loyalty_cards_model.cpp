@@ -11,6 +11,7 @@
 #include "support/di/service_registry.h"
 #include "ui/design_model.h"
 #include "ui/home/view_look.h"
+#include "ui/vector_image_provider.h"
 
 using ViewLook::readableOn;
 
@@ -52,6 +53,9 @@ QColor brandColor()
 
 QString ProfilePicture::assetSource() const
 {
+    // The debug host's vector placeholder is drawn by the Image too, from that host.
+    if (!placeholderNetworkUrl.isEmpty() && placeholderIsSvg)
+        return VectorImageProvider::source(placeholderNetworkUrl);
     if (placeholderAsset.isEmpty())
         return {};
     if (placeholderTint.isValid())

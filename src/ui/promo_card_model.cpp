@@ -13,6 +13,7 @@
 #include "support/libs/logger/logger.h"
 #include "support/tools/tools_event_bus.h"
 #include "ui/loyalty_cards_model.h"
+#include "ui/vector_image_provider.h"
 
 namespace {
 double scaleW(double n) { return registry().isRegistered<ServiceDisplayScale>() ? service<ServiceDisplayScale>().scaleW(n) : n; }
@@ -144,6 +145,13 @@ void PromoCardModel::refresh()
         }
     }
     emit changed();
+}
+
+QString PromoCardModel::stubSource() const
+{
+    if (_stubNetworkUrl.isEmpty())
+        return QStringLiteral("qrc:/") + _stubAsset;
+    return _stubIsSvg ? VectorImageProvider::source(_stubNetworkUrl) : QString();
 }
 
 bool PromoCardModel::recordFailed() const

@@ -38,7 +38,9 @@ class PromoCardModel : public QObject {
     Q_PROPERTY(QString stubAsset READ stubAsset NOTIFY changed)
     Q_PROPERTY(QString stubNetworkUrl READ stubNetworkUrl NOTIFY changed)
     Q_PROPERTY(bool stubIsSvg READ stubIsSvg NOTIFY changed)
-    Q_PROPERTY(QString stubSource READ stubSource NOTIFY changed) // the asset stub for an Image
+    // What the stub's Image shows: the asset, or the debug host's vector picture; "" when the stub is
+    // the debug host's raster picture (drawn through the cache by WidgetNetworkImage).
+    Q_PROPERTY(QString stubSource READ stubSource NOTIFY changed)
 public:
     explicit PromoCardModel(QObject *parent = nullptr);
 
@@ -69,7 +71,7 @@ public:
     QString stubAsset() const { return _stubAsset; }
     QString stubNetworkUrl() const { return _stubNetworkUrl; }
     bool stubIsSvg() const { return _stubIsSvg; }
-    QString stubSource() const { return QStringLiteral("qrc:/") + _stubAsset; }
+    QString stubSource() const;
 
     // The picture reported a load error: logged, recorded and announced at once.
     Q_INVOKABLE void imageLoadFailed(const QString &error);

@@ -14,6 +14,7 @@
 #include "ui/cached_image_provider.h"
 #include "ui/design_model.h"
 #include "ui/text_size_group.h"
+#include "ui/vector_image_provider.h"
 
 namespace {
 const QChar nbsp(0x00A0);
@@ -199,8 +200,11 @@ QString RecommendationCardModel::placeholderSource() const
     if (!value)
         return QStringLiteral("qrc:/assets/images/dish_stub.svg");
     if (registry().isRegistered<ServiceVarnelBuildConfig>())
-        if (const QString base = debugPictureBase(); !base.isEmpty())
-            return CachedImageProvider::source(CachedImageProvider::cachedName, useGlobalLinkIfNeed(*value, base));
+        if (const QString base = debugPictureBase(); !base.isEmpty()) {
+            const QString url = useGlobalLinkIfNeed(*value, base);
+            return url.toLower().endsWith(QStringLiteral(".svg")) ? VectorImageProvider::source(url)
+                                                                 : CachedImageProvider::source(CachedImageProvider::cachedName, url);
+        }
     return QStringLiteral("qrc:/assets/images/") + value->mid(value->lastIndexOf(QLatin1Char('/')) + 1);
 }
 

@@ -5,6 +5,7 @@
 
 #include "ui/cached_image_provider.h"
 #include "ui/tinted_svg_provider.h"
+#include "ui/vector_image_provider.h"
 
 void prepareViewEngine(QQmlEngine &engine)
 {
@@ -19,4 +20,5 @@ void prepareViewEngine(QQmlEngine &engine)
         engine.addImageProvider(QStringLiteral("tinted"), new TintedSvgProvider);
     // Network pictures through the shared cache, for the program's engine and any a test builds.
     CachedImageProvider::install(&engine);
+    VectorImageProvider::install(&engine);
 }

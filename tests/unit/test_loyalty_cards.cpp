@@ -8,6 +8,7 @@
 #include "support/tools/tools_event_bus.h"
 #include "ui/home/view_look.h"
 #include "ui/loyalty_cards_model.h"
+#include "ui/vector_image_provider.h"
 
 using ViewLook::contrastRatio;
 using ViewLook::minimumContrast;
@@ -208,6 +209,9 @@ private slots:
         QTest::newRow("debug host resolves the neutral link")
             << "" << R"({"avatar_placeholder_neutral": "/img/guest.svg"})" << true << "" << "assets/images/guest.svg"
             << "https://config.example/img/guest.svg" << false;
+        QTest::newRow("debug host, raster placeholder")
+            << "" << R"({"avatar_placeholder_neutral": "/img/guest.png"})" << true << "" << "assets/images/guest.png"
+            << "https://config.example/img/guest.png" << false;
     }
     void avatar()
     {
@@ -231,6 +235,12 @@ private slots:
         QCOMPARE(cards.placeholderAsset(), asset);
         QCOMPARE(cards.placeholderNetworkUrl(), placeholderNetwork);
         QCOMPARE(cards.placeholderTint().isValid(), tinted);
+        // The debug host's vector placeholder is drawn from that host, not from the bundle's asset;
+        // a raster one goes through the cached network view, and the Image keeps the asset.
+        if (placeholderNetwork.endsWith(QStringLiteral(".svg")))
+            QCOMPARE(cards.placeholderSource(), VectorImageProvider::source(placeholderNetwork));
+        else if (!tinted)
+            QCOMPARE(cards.placeholderSource(), QStringLiteral("qrc:/") + asset);
         const DesignConfigModern &m = service<ServiceVarnelDesign>().resolvedModern();
         if (tinted) {
             QCOMPARE(cards.placeholderTint(), m.colorBasicF0F0F0());

@@ -7,6 +7,7 @@
 #include "support/branding_test_env.h"
 #include "support/tools/tools_event_bus.h"
 #include "ui/promo_card_model.h"
+#include "ui/vector_image_provider.h"
 
 namespace {
 struct PromoRig {
@@ -104,14 +105,25 @@ private slots:
         QTest::addColumn<QString>("asset");
         QTest::addColumn<QString>("network");
         QTest::addColumn<bool>("svg");
-        QTest::newRow("basic own") << "basic" << "" << false << "assets/basic/image_promo.png" << "" << false;
-        QTest::newRow("classic own") << "classic" << "" << false << "assets/classic/image_promo.png" << "" << false;
-        QTest::newRow("modern own") << "modern" << "" << false << "assets/modern/image_promo.png" << "" << false;
-        QTest::newRow("configured asset") << "basic" << "/img/promo.SVG" << false << "assets/images/promo.SVG" << "" << true;
+        QTest::addColumn<QString>("source"); // what the stub's Image shows
+        QTest::newRow("basic own") << "basic" << "" << false << "assets/basic/image_promo.png" << "" << false
+                                   << "qrc:/assets/basic/image_promo.png";
+        QTest::newRow("classic own") << "classic" << "" << false << "assets/classic/image_promo.png" << "" << false
+                                     << "qrc:/assets/classic/image_promo.png";
+        QTest::newRow("modern own") << "modern" << "" << false << "assets/modern/image_promo.png" << "" << false
+                                    << "qrc:/assets/modern/image_promo.png";
+        QTest::newRow("configured asset") << "basic" << "/img/promo.SVG" << false << "assets/images/promo.SVG" << "" << true
+                                          << "qrc:/assets/images/promo.SVG";
+        // The debug host's vector picture comes from that host, drawn at the card's size.
         QTest::newRow("debug host, one slash") << "basic" << "/img/promo.svg" << true << "assets/images/promo.svg"
-                                              << "https://cfg.example/img/promo.svg" << true;
+                                              << "https://cfg.example/img/promo.svg" << true
+                                              << VectorImageProvider::source("https://cfg.example/img/promo.svg");
+        QTest::newRow("debug host, upper-case SVG") << "classic" << "/img/PROMO.SVG" << true << "assets/images/PROMO.SVG"
+                                                   << "https://cfg.example/img/PROMO.SVG" << true
+                                                   << VectorImageProvider::source("https://cfg.example/img/PROMO.SVG");
+        // A raster one goes through the cache's network view, not the Image.
         QTest::newRow("debug host, absolute link") << "modern" << "https://cdn.example/p.png" << true << "assets/images/p.png"
-                                                  << "https://cdn.example/p.png" << false;
+                                                  << "https://cdn.example/p.png" << false << "";
     }
     void stub()
     {
@@ -121,6 +133,7 @@ private slots:
         QFETCH(QString, asset);
         QFETCH(QString, network);
         QFETCH(bool, svg);
+        QFETCH(QString, source);
         Json design{{"preset", preset.toStdString()}};
         if (!placeholder.isEmpty())
             design["promotion_banner_placeholder"] = placeholder.toStdString();
@@ -133,6 +146,7 @@ private slots:
         QCOMPARE(card.stubAsset(), asset);
         QCOMPARE(card.stubNetworkUrl(), network);
         QCOMPARE(card.stubIsSvg(), svg);
+        QCOMPARE(card.stubSource(), source);
         // The preset's own stubs are part of the application.
         if (placeholder.isEmpty())
             QVERIFY(QFile::exists(":/" + asset));

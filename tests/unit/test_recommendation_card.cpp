@@ -9,6 +9,7 @@
 #include "ui/cached_image_provider.h"
 #include "ui/recommendation_card_model.h"
 #include "ui/text_size_group.h"
+#include "ui/vector_image_provider.h"
 
 namespace {
 const QChar nbsp(0x00A0);
@@ -200,9 +201,12 @@ private slots:
         QTest::newRow("absent: the dish stub") << QString() << false << "qrc:/assets/images/dish_stub.svg" << false;
         QTest::newRow("set: the asset of its last segment")
             << "https://cdn.example/img/plate.png" << false << "qrc:/assets/images/plate.png" << true;
-        QTest::newRow("debug configuration: from its host")
-            << "/img/plate.svg" << true
-            << CachedImageProvider::source(CachedImageProvider::cachedName, QStringLiteral("https://dev.example/img/plate.svg")) << true;
+        // From the debug configuration's host: a vector picture drawn at the card's size, a raster one cached.
+        QTest::newRow("debug configuration: vector from its host")
+            << "/img/plate.svg" << true << VectorImageProvider::source(QStringLiteral("https://dev.example/img/plate.svg")) << true;
+        QTest::newRow("debug configuration: raster from its host")
+            << "/img/plate.PNG" << true
+            << CachedImageProvider::source(CachedImageProvider::cachedName, QStringLiteral("https://dev.example/img/plate.PNG")) << true;
     }
     void placeholder()
     {
