@@ -75,41 +75,46 @@ Rectangle {
             id: nameBox
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // The lines the model broke and cut for the box, drawn as they are.
             Text {
                 objectName: "dishName"
                 anchors.fill: parent
-                text: dishCard.nameText
+                text: dishCard.shownName
+                textFormat: Text.PlainText
                 font: dishCard.nameFont
                 color: dishCard.nameColor
                 lineHeightMode: Text.FixedHeight
                 lineHeight: dishCard.nameLineHeight
-                maximumLineCount: dishCard.nameMaxLines
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
+                wrapMode: Text.NoWrap
                 verticalAlignment: Text.AlignTop
             }
         }
         Item { Layout.preferredHeight: 10 }
-        RowLayout {
+        // Portion and price on one baseline: anchored, so neither keeps a height from before it was shown.
+        Item {
             Layout.fillWidth: true
             Layout.preferredHeight: dishCard.rowLineHeight
-            spacing: 0
             Text {
+                id: portion
                 objectName: "dishSize"
+                anchors.left: parent.left
+                anchors.baseline: price.baseline
+                width: Math.min(implicitWidth, Math.max(0, parent.width - price.implicitWidth - dishCard.sizeGap))
                 visible: dishCard.sizeVisible
                 text: dishCard.sizeText
+                textFormat: Text.PlainText
                 font: dishCard.sizeFont
                 color: dishCard.sizeColor
-                maximumLineCount: 1
+                elide: Text.ElideRight
             }
-            Item { Layout.preferredWidth: dishCard.sizeGap; visible: dishCard.sizeVisible }
-            Item { Layout.fillWidth: true }
             Text {
+                id: price
                 objectName: "dishPrice"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
                 textFormat: Text.StyledText
                 text: dishCard.priceStyledText
                 font: dishCard.priceFont
-                maximumLineCount: 1
             }
         }
         Item { Layout.preferredHeight: dishCard.bottomGap }

@@ -1,5 +1,6 @@
 #include "ui/recommendation_card_model.h"
 
+#include <QFontMetricsF>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,9 @@ RecommendationCardModel::RecommendationCardModel(QObject *parent) : QObject(pare
 {
     // Whatever changes the card may change the name's drawn size.
     connect(this, &RecommendationCardModel::changed, this, &RecommendationCardModel::nameFontChanged);
+    // The drawn lines follow the drawn size and the box.
+    connect(this, &RecommendationCardModel::nameFontChanged, this, &RecommendationCardModel::updateShownName);
+    connect(this, &RecommendationCardModel::nameBoxChanged, this, &RecommendationCardModel::updateShownName);
     if (registry().isRegistered<ToolsEventBus>()) {
         _imageLoaded = EventSubscription(service<ToolsEventBus>().subscribe<EventDishImageLoaded>([this](const EventDishImageLoaded &e) {
             if (!_r.imageUrl.isEmpty() && e.url == _r.imageUrl)
@@ -88,6 +92,59 @@ int RecommendationCardModel::fitNameSize(const QString &text, const QFont &font,
             return size;
     }
     return 10;
+}
+
+QString RecommendationCardModel::cutToLines(const QString &text, const QFont &font, double width, int maxLines)
+{
+    if (text.isEmpty() || width <= 0 || maxLines < 1)
+        return text;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextLayout layout(text, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    int lastStart = 0;
+    bool more = false;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (int(lines.size()) == maxLines) {
+            more = true;
+            break;
+        }
+        lastStart = line.textStart();
+        QString part = text.mid(line.textStart(), line.textLength());
+        while (part.endsWith(QLatin1Char(' ')) || part.endsWith(QLatin1Char('\n')))
+            part.chop(1);
+        lines << part;
+    }
+    layout.endLayout();
+    if (more) {
+        // The last line holds what is left, cut to the width with the ellipsis.
+        QString rest = text.mid(lastStart);
+        rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        lines.last() = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+        if (!lines.last().endsWith(QChar(0x2026)))
+            lines.last() += QChar(0x2026);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void RecommendationCardModel::updateShownName()
+{
+    // As many lines as the box holds at the drawn line height, one at least, two at most.
+    int lines = nameMaxLines();
+    if (_nameHeight > 0 && nameLineHeight() > 0)
+        lines = std::clamp(int(std::floor((_nameHeight + 0.01) / nameLineHeight())), 1, nameMaxLines());
+    const QString shown = registry().isRegistered<ServiceVarnelDesign>() ? cutToLines(nameText(), nameFont(), _nameWidth, lines)
+                                                                         : nameText();
+    if (shown == _shownName)
+        return;
+    _shownName = shown;
+    emit shownNameChanged();
 }
 
 void RecommendationCardModel::setRecommendation(const Recommendation &r)

@@ -49,6 +49,9 @@ class RecommendationCardModel : public QObject {
     Q_PROPERTY(bool placeholderFills READ placeholderFills NOTIFY changed)
     // Name.
     Q_PROPERTY(QString nameText READ nameText NOTIFY changed)
+    // The name as drawn: broken into the lines the box holds at the drawn size (at most two), the last
+    // one cut with "…" when the rest does not fit. The view draws these lines as they are.
+    Q_PROPERTY(QString shownName READ shownName NOTIFY shownNameChanged)
     Q_PROPERTY(QFont nameFont READ nameFont NOTIFY nameFontChanged)
     Q_PROPERTY(double nameLineHeight READ nameLineHeight NOTIFY nameFontChanged)
     Q_PROPERTY(QColor nameColor READ nameColor NOTIFY changed)
@@ -115,6 +118,10 @@ public:
     bool placeholderFills() const;
 
     QString nameText() const;
+    QString shownName() const { return _shownName; }
+    // text laid out in font within width (broken as the view's wrapping breaks it) in at most maxLines
+    // lines joined by "\n"; a text that needs more ends its last line with "…".
+    static QString cutToLines(const QString &text, const QFont &font, double width, int maxLines);
     // At the group's common size when the card is in a group, else at its own fitted size.
     QFont nameFont() const;
     double nameFontSize() const;
@@ -141,9 +148,11 @@ signals:
     void nameBoxChanged();
     // The name's drawn size changed (own fit, the group's size, or anything that changes the rest).
     void nameFontChanged();
+    void shownNameChanged();
 
 private:
     void refit();
+    void updateShownName();
     QFont nameFontAt(double size) const;
     double rowFontSize() const;
 
@@ -156,6 +165,7 @@ private:
     double _nameHeight = 0;
     bool _imageFailed = true;
     double _fitted = 10;
+    QString _shownName;
     EventSubscription _imageLoaded;
     QMetaObject::Connection _designConnection;
 };

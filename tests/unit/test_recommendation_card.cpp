@@ -1,6 +1,7 @@
 // What a recommendation card shows in each preset: texts, colours, shared name size, placeholder.
 #include <QGuiApplication>
 #include <QTest>
+#include <QFontMetricsF>
 #include <QTextLayout>
 
 #include "app/services/service_dish_images.h"
@@ -114,6 +115,42 @@ private slots:
         // A card that goes away no longer holds the others down.
         longName.setSizeGroup(nullptr);
         QCOMPARE(shortName.nameFont().pixelSize(), 12);
+    }
+
+    // The name as drawn: the lines the box holds, the last one cut with "…" when the rest does not fit.
+    void nameCutToTheLinesOfTheBox_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("fits on one line") << "ТОМ ЯМ" << 200.0 << 2 << 1 << false;
+        QTest::newRow("two lines, both shown") << "ТОМ ЯМ С КРЕВЕТКАМИ" << 80.0 << 2 << 2 << false;
+        QTest::newRow("room for one line: cut with the ellipsis") << "ТОМ ЯМ С КРЕВЕТКАМИ" << 80.0 << 1 << 1 << true;
+        QTest::newRow("three lines into two") << "ПАСТА КАРБОНАРА С БЕКОНОМ И ПАРМЕЗАНОМ" << 90.0 << 2 << 2 << true;
+        QTest::newRow("one long word") << "ЖАРЕННОЕНАУГЛЯХМЯСОСОВОЩАМИ" << 60.0 << 2 << 2 << true;
+    }
+    void nameCutToTheLinesOfTheBox()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, width);
+        QFETCH(int, maxLines);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        QFont font(QStringLiteral("Roboto Condensed"));
+        font.setPixelSize(12);
+        const QString shown = RecommendationCardModel::cutToLines(name, font, width, maxLines);
+        const QStringList drawn = shown.split(QLatin1Char('\n'));
+        QCOMPARE(drawn.size(), lines);
+        QCOMPARE(drawn.last().endsWith(QChar(0x2026)), cut);
+        const QFontMetricsF metrics(font);
+        for (const QString &line : drawn)
+            QVERIFY2(metrics.horizontalAdvance(line) <= width + 0.5, qPrintable(line));
+        if (!cut)
+            QCOMPARE(drawn.join(QLatin1Char(' ')), name);
+        else // what is drawn is the name's beginning
+            QVERIFY(name.startsWith(drawn.join(QLatin1Char(' ')).chopped(1).trimmed().section(QLatin1Char(' '), 0, 0)));
     }
 
     void coloursPerPreset_data()
