@@ -18,14 +18,25 @@ Rectangle {
         anchors.centerIn: parent
         radius: 20
         color: dialog.look.panelColor
-        width: Math.min(dialog.width, Math.max(Units.f(350), content.implicitWidth) + 2 * Units.f(30))
-        height: content.implicitHeight + 2 * Units.f(30)
+        readonly property real padding: Units.f(30)
+        // The natural width of every line, measured unwrapped on texts of their own (a wrapping text's
+        // implicit width is not kept up to date): the panel grows with the widest and shrinks back with
+        // it, and never reads its own width for it.
+        readonly property real widestLine: Math.max(titleLine.implicitWidth, messageLine.implicitWidth,
+                                                    points.visible ? points.implicitWidth : 0, progress.implicitWidth)
+        LookText { id: titleLine; visible: false; look: dialog.look.title; text: dialog.model.title }
+        LookText { id: messageLine; visible: false; look: dialog.look.message; text: dialog.model.message }
+        // At least 350 wide, never wider than the screen leaves room for (longer lines wrap).
+        width: Math.max(Units.f(350), Math.min(widestLine + 2 * padding, dialog.width - Units.w(80)))
+        height: content.implicitHeight + 2 * padding
 
         Column {
             id: content
-            anchors.centerIn: parent
-            width: panel.width - 2 * Units.f(30)
+            x: panel.padding
+            y: panel.padding
+            width: panel.width - 2 * panel.padding
             LookText {
+                id: title
                 objectName: "paymentTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -44,6 +55,7 @@ Rectangle {
                     anchors.centerIn: parent
                     width: parent.width
                     LookText {
+                        id: messageText
                         objectName: "paymentMessage"
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
@@ -52,6 +64,7 @@ Rectangle {
                         text: dialog.model.message
                     }
                     Row {
+                        id: points
                         objectName: "paymentPoints"
                         visible: dialog.model.showPoints
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -67,57 +80,22 @@ Rectangle {
             Item { width: 1; height: Units.h(dialog.model.gapAfterMessage) }
             Item {
                 width: parent.width
-                height: Units.f(50)
+                height: dialog.model.isPayed ? done.height : Units.f(50)
                 // The check mark of a paid order, in the preset's success colour.
-                Item {
+                WidgetAppIcon {
+                    id: done
                     objectName: "paymentDone"
                     visible: dialog.model.isPayed
-                    anchors.centerIn: parent
-                    width: Units.f(50); height: width
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: width / 2
-                        color: dialog.look.successColor
-                    }
-                    Rectangle {
-                        x: parent.width * 0.24; y: parent.height * 0.50
-                        width: parent.width * 0.26; height: Math.max(3, parent.width * 0.09); radius: height / 2
-                        color: dialog.look.panelColor
-                        transformOrigin: Item.Left
-                        rotation: 45
-                    }
-                    Rectangle {
-                        x: parent.width * 0.38; y: parent.height * 0.67
-                        width: parent.width * 0.42; height: Math.max(3, parent.width * 0.09); radius: height / 2
-                        color: dialog.look.panelColor
-                        transformOrigin: Item.Left
-                        rotation: -50
-                    }
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    asset: "assets/icons/promo_done.svg"
+                    size: Units.f(50)
+                    color: dialog.look.successColor
                 }
-                // The default progress animation: four dots turning about their centre.
-                Item {
+                WidgetAppProgressIndicator {
+                    id: progress
                     objectName: "paymentProgress"
                     visible: !dialog.model.isPayed
                     anchors.centerIn: parent
-                    width: Units.f(30); height: width
-                    Grid {
-                        anchors.centerIn: parent
-                        columns: 2
-                        spacing: Units.f(6)
-                        Repeater {
-                            model: 4
-                            Rectangle {
-                                width: Units.f(12); height: width
-                                radius: Design.isModern ? 0 : width / 2
-                                color: Design.configSwitch(Design.basic.colorGeneralFF1E1E, Design.classic.colorGeneralD1B155,
-                                                           Design.modern.colorSecondaryFFDC60)
-                            }
-                        }
-                    }
-                    RotationAnimation on rotation {
-                        running: dialog.visible && !dialog.model.isPayed
-                        from: 0; to: 360; duration: 1000; loops: Animation.Infinite
-                    }
                 }
             }
             Item { width: 1; height: Units.h(40) }
