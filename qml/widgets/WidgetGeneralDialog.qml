@@ -101,6 +101,9 @@ FocusScope {
             anchors.rightMargin: 20
             asset: "assets/icons/close.32.svg"
             size: 32
+            // Modern's icon slot is the panel's own colour in the light theme: the close icon takes the
+            // ink the dialogs' texts take on that panel.
+            color: Design.configSwitch(Design.basic.basic_3, Design.classic.basic_2, Design.modernDialogInk)
             onTap: dialog.route.cancelTap()
         }
     }
