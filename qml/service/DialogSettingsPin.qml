@@ -41,6 +41,12 @@ Item {
         Keys.onReturnPressed: dialog.viewModel.accept()
         Keys.onEnterPressed: dialog.viewModel.accept()
     }
+    // The model says when the field lets go of the focus and when it takes it back.
+    Connections {
+        target: dialog.viewModel
+        function onFocusOff() { input.focus = false }
+        function onFocusOn() { input.forceActiveFocus() }
+    }
 
     Column {
         id: column
@@ -70,7 +76,7 @@ Item {
             height: codeColumn.implicitHeight
             MouseArea {
                 anchors.fill: parent
-                onClicked: { input.focus = false; input.forceActiveFocus() }
+                onClicked: dialog.viewModel.codeAreaTap(Qt.inputMethod.visible && Qt.inputMethod.keyboardRectangle.height > 0)
             }
             Column {
                 id: codeColumn
