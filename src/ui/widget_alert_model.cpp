@@ -1,5 +1,7 @@
 #include "ui/widget_alert_model.h"
 
+#include <cstdio>
+
 #include "branding/services/service_varnel_design.h"
 #include "branding/translate/app_translates.h"
 #include "support/di/service_registry.h"
@@ -11,7 +13,12 @@ WidgetAlertModel::WidgetAlertModel(AlertRequest request, QObject *parent) : QObj
     // An open alert follows a change of the design's capitals.
     if (registry().isRegistered<ServiceVarnelDesign>())
         connect(&service<ServiceVarnelDesign>(), &ServiceVarnelDesign::designConfigChanged, this, &WidgetAlertModel::changed);
-    logE(logLine(_request));
+    // The line stands as log readers know it, without the caller mark the facade puts in front.
+    const QString line = LoggerTools::modifyLogMessage(logLine(_request));
+    if (Logger *logger = currentLogger())
+        logger->log(LogLevel::error, line);
+    else
+        std::fprintf(stderr, "%s %s\n", qPrintable(logLevelLabel(LogLevel::error)), qPrintable(line));
 }
 
 QString WidgetAlertModel::logLine(const AlertRequest &request)

@@ -1,6 +1,7 @@
 // The dialog navigator without a window: what each way out of a dialog
 // returns, which dialogs ignore taps outside and the back action, what an
 // alert logs, and the decisions of the service dialogs' models.
+#include <QRegularExpression>
 #include <QtTest>
 
 #include "app/services/dialog_navigator.h"
@@ -154,8 +155,15 @@ private slots:
         request.title = title;
         request.message = message;
         request.debugMessage = debug;
+        branding.env.clearLog();
         WidgetAlertModel alert(request);
-        QVERIFY2(branding.env.logContains(line), qPrintable(branding.env.logText()));
+        // One line: the time stamp, the level and exactly this text, nothing in front of it.
+        const QStringList lines = branding.env.logLines();
+        QCOMPARE(lines.size(), 1);
+        static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d+ \\[E\\] "));
+        const QRegularExpressionMatch m = stamp.match(lines.first());
+        QVERIFY2(m.hasMatch(), qPrintable(lines.first()));
+        QCOMPARE(lines.first().mid(m.capturedLength()), line);
     }
 
     void alertTexts()
