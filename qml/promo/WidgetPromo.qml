@@ -86,15 +86,20 @@ Item {
                 anchors.rightMargin: Units.w(20)
                 spacing: 0
                 Item { Layout.preferredHeight: Units.h(30) }
+                // Aligned right, 15 after the last label (the labels' own spacing stays between them).
                 RowLayout {
                     Layout.fillWidth: true
                     Layout.topMargin: Units.h(5)
                     Layout.bottomMargin: Units.h(25)
-                    spacing: Units.w(5)
+                    spacing: 0
                     Item { Layout.fillWidth: true }
-                    Repeater {
-                        model: promoCard.labels
-                        WidgetPromoLabel { card: promoCard; entry: modelData }
+                    Row {
+                        objectName: "promoLabels"
+                        spacing: Units.w(5)
+                        Repeater {
+                            model: promoCard.labels
+                            WidgetPromoLabel { card: promoCard; entry: modelData }
+                        }
                     }
                     Item { Layout.preferredWidth: 15 }
                 }
