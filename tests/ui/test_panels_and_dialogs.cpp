@@ -33,6 +33,7 @@
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 
 namespace {
+const QList<QSize> sizes{{1920, 1080}, {1024, 768}, {1080, 1080}};
 const QList<std::pair<QString, QString>> looks{{"basic", "light"},   {"basic", "dark"},  {"classic", "light"},
                                                {"classic", "dark"}, {"modern", "light"}, {"modern", "dark"}};
 
@@ -403,20 +404,24 @@ private slots:
         setContext(orderContext("1"));
     }
 
-    // Pictures of the panel at 1024x768 in every preset and theme, asking to pay and paid with points.
+    // Pictures of the panel in every preset, theme and size, asking to pay and paid with points.
     void paymentPictures()
     {
         for (const auto &[preset, theme] : looks) {
-            setLook(preset, theme, {1024, 768});
-            setContext(paymentContext(false, QString()));
-            QTRY_VERIFY(visible("paymentPanel"));
-            QTest::qWait(30);
-            saveScreen(_shell->window(), QStringLiteral("payment-pay-%1-%2-1024x768").arg(preset, theme));
-            setContext(paymentContext(true, QStringLiteral("Александра-Виктория Константинопольская"), 125));
-            QTRY_VERIFY(visible("paymentDone"));
-            checkPaymentWidth(qPrintable(preset + "-" + theme));
-            QTest::qWait(30);
-            saveScreen(_shell->window(), QStringLiteral("payment-paid-%1-%2-1024x768").arg(preset, theme));
+            for (const QSize size : sizes) {
+                setLook(preset, theme, size);
+                const QString name = QStringLiteral("%1-%2-%3x%4").arg(preset, theme).arg(size.width()).arg(size.height());
+                setContext(paymentContext(false, QString()));
+                QTRY_VERIFY(visible("paymentPanel"));
+                checkPaymentWidth(qPrintable(name));
+                QTest::qWait(30);
+                saveScreen(_shell->window(), QStringLiteral("payment-pay-") + name);
+                setContext(paymentContext(true, QStringLiteral("Александра-Виктория Константинопольская"), 125));
+                QTRY_VERIFY(visible("paymentDone"));
+                checkPaymentWidth(qPrintable(name));
+                QTest::qWait(30);
+                saveScreen(_shell->window(), QStringLiteral("payment-paid-") + name);
+            }
         }
         setContext(orderContext("1"));
     }
@@ -451,6 +456,21 @@ private slots:
         const double contrast = strongestContrast(shot, sceneRect(close), panel);
         QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("close icon %1:1 on its panel").arg(contrast, 0, 'f', 2)));
         saveScreen(_shell->window(), QStringLiteral("dialog-alert-%1-%2-1024x768").arg(preset, theme));
+        closeDialogs();
+
+        // The PIN dialog's icon too, with an error and two digits entered.
+        auto *model = new DialogSettingsPinModel([] { return QStringLiteral("1234"); });
+        auto pin = dialogs().show(QStringLiteral("settings_pin"), QStringLiteral("DialogSettingsPin"), model);
+        QQuickItem *pinDialog = openedDialog("settings_pin");
+        QVERIFY(pinDialog);
+        type("12");
+        model->accept();
+        QTest::qWait(30);
+        QQuickItem *pinClose = findQuickItem(pinDialog, "WidgetGeneralDialog_Close");
+        QVERIFY(pinClose && pinClose->isVisible());
+        const double pinContrast = strongestContrast(_shell->window()->grabWindow(), sceneRect(pinClose), panel);
+        QVERIFY2(pinContrast >= 3.0, qPrintable(QStringLiteral("PIN close icon %1:1").arg(pinContrast, 0, 'f', 2)));
+        saveScreen(_shell->window(), QStringLiteral("dialog-pin-%1-%2-1024x768").arg(preset, theme));
         closeDialogs();
     }
 
@@ -519,20 +539,24 @@ private slots:
         saveScreen(_shell->window(), "promo-labels-classic-dark-1920x1080");
     }
 
-    // Recommendation cards at 1080x1080: the portion stands on the price's baseline also when it appears
+    // Recommendation cards: the portion stands on the price's baseline also when it appears
     // after the card was built, and a name cut to the lines of its box ends with "…".
     void recommendationCards_data()
     {
         QTest::addColumn<QString>("preset");
         QTest::addColumn<QString>("theme");
+        QTest::addColumn<QSize>("size");
         for (const auto &[preset, theme] : looks)
-            QTest::addRow("%s-%s", qPrintable(preset), qPrintable(theme)) << preset << theme;
+            for (const QSize size : sizes)
+                QTest::addRow("%s-%s-%dx%d", qPrintable(preset), qPrintable(theme), size.width(), size.height())
+                    << preset << theme << size;
     }
     void recommendationCards()
     {
         QFETCH(QString, preset);
         QFETCH(QString, theme);
-        setLook(preset, theme, {1080, 1080});
+        QFETCH(QSize, size);
+        setLook(preset, theme, size);
         const QStringList names{"Том ям с креветками", "Паста карбонара с беконом и пармезаном", "Сырники", "Морс клюквенный"};
         const auto context = [&](bool weights) {
             QStringList dishes;
@@ -553,7 +577,8 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
-        saveScreen(_shell->window(), QStringLiteral("cards-recommendations-%1-%2-1080x1080").arg(preset, theme));
+        saveScreen(_shell->window(),
+                   QStringLiteral("cards-recommendations-%1-%2-%3x%4").arg(preset, theme).arg(size.width()).arg(size.height()));
     }
 
 
