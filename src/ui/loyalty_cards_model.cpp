@@ -72,6 +72,7 @@ LoyaltyCardsModel::LoyaltyCardsModel(QObject *parent) : QObject(parent)
     }
     _design = connect(&service<ServiceVarnelDesign>(), &ServiceVarnelDesign::designConfigChanged, this,
                       &LoyaltyCardsModel::refresh);
+    _scale = ScaleSubscription([this] { refresh(); });
     refresh();
 }
 

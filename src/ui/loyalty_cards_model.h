@@ -2,7 +2,8 @@
 // What the two loyalty cards of the order layout show, decided from the
 // current context and the design in force: the client card (greeting, avatar,
 // points, message) and the anonymous card (texts with numbers picked out, QR
-// code). Both rebuild on every context change and design update.
+// code). Both rebuild on every context change, design update and change of
+// the display scale (the text styles are scaled by the font factor).
 #include <QColor>
 #include <QObject>
 #include <QUrl>
@@ -13,6 +14,7 @@
 
 #include "branding/models/text_style.h"
 #include "support/tools/tools_event_bus.h"
+#include "ui/scale_subscription.h"
 
 // A scaled text style as views use it: font, pixelSize, lineHeight (pixels, 0: the font's own), letterSpacing.
 QVariantMap qmlTextStyle(const TextStyle &scaled);
@@ -130,6 +132,7 @@ private:
     std::shared_ptr<ToolsEventBus> _bus;
     EventSubscription _contextChanged;
     QMetaObject::Connection _design;
+    ScaleSubscription _scale;
 
     bool _clientVisible = false;
     double _clientHeight = 0;

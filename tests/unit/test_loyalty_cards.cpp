@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "app/services/service_app_context.h"
+#include "app/services/service_display_scale.h"
 #include "branding/services/service_varnel_build_config.h"
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
@@ -250,17 +251,39 @@ private slots:
         }
     }
 
-    void followsContextAndDesign()
+    // The cards restyle on whatever changes their texts' sizes or looks: the context, the design and the
+    // display scale (the styles are scaled by the font factor).
+    void followsContextDesignAndScale_data()
     {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<double>("nameSize");
+        QTest::newRow("context") << "context" << 40.0;
+        QTest::newRow("design") << "design" << 50.0;
+        QTest::newRow("scale 1920x1080") << "scale" << 40 * 1.40625;
+    }
+    void followsContextDesignAndScale()
+    {
+        QFETCH(QString, change);
+        QFETCH(double, nameSize);
         CardsRig rig;
+        auto &reg = rig.branding.env.reg();
+        reg.registerLazySingleton<ServiceDisplayScale>([] { return std::make_shared<ServiceDisplayScale>(); });
+        service<ServiceVarnelDesign>().setFontFactorSource([] { return service<ServiceDisplayScale>().fontFactor(); });
+        rig.setContext(withClient("{}"));
         LoyaltyCardsModel cards;
         QSignalSpy changed(&cards, &LoyaltyCardsModel::changed);
-        rig.setContext(withClient("{}"));
+        if (change == u"context") {
+            rig.setContext(withClient(R"({"clientPointsTotal": 5})"));
+            QCOMPARE(cards.points(), QStringLiteral("5"));
+        } else if (change == u"design") {
+            service<ServiceVarnelDesign>().setDesignConfigType(QStringLiteral("classic"));
+        } else {
+            const DisplayMetrics metrics{1920, 1080, 1};
+            service<ServiceDisplayScale>().init(&metrics);
+        }
         QCOMPARE(changed.count(), 1);
         QVERIFY(cards.clientVisible());
-        service<ServiceVarnelDesign>().setDesignConfigType(QStringLiteral("classic"));
-        QCOMPARE(changed.count(), 2);
-        QCOMPARE(cards.nameStyle().value("pixelSize").toDouble(), 50.0);
+        QCOMPARE(cards.nameStyle().value("pixelSize").toDouble(), nameSize);
     }
 };
 
