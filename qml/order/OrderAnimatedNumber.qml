@@ -1,22 +1,15 @@
 import QtQuick
 import Dalvi
 
-// A number that shows its first value at once and counts from the value it
-// showed to each new one over 2 seconds.
+// One of the order panel's counting amounts, in a designed look: the view
+// model's counter decides what is shown at once and what counts (over 2 s).
 LookText {
-    id: counter
-    property real value: 0
-    property int precision: 0
-    property string prefix
-    property string suffix
-    property string separator: " "
-    property real shown: value
-    property bool started: false
+    id: number
+    property AnimatedCounter counter
+    // Off: changes jump to their values (test pictures show where a count ends).
+    property bool started: true
+    readonly property real shown: counter ? counter.shown : 0
 
-    text: prefix + HomeViewModel.order.counterText(shown, precision, separator) + suffix
-    Behavior on shown {
-        enabled: counter.started
-        NumberAnimation { duration: 2000; easing.type: Easing.InOutCubic }
-    }
-    Component.onCompleted: started = true
+    text: counter ? counter.shownText : ""
+    CounterRun { counter: number.counter; counting: number.started; duration: 2000 }
 }

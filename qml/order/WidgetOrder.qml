@@ -202,10 +202,10 @@ Item {
                 color: panel.model.promo.pointsActive ? panel.look.pointsActiveColor : panel.look.pointsIdleColor
                 textColor: panel.model.promo.pointsActive ? panel.look.pointsActiveText : panel.look.pointsIdleText
                 OrderAnimatedNumber {
+                    objectName: "pointsNumber"
                     look: panel.look.cardNumberStyle
                     color: pointsCard.textColor
-                    value: panel.model.promo.pointsEarned
-                    prefix: panel.model.promo.pointsPrefix
+                    counter: panel.model.pointsCounter
                 }
             }
         }
@@ -216,6 +216,8 @@ Item {
             width: parent.width
             model: panel.model.summary
             look: panel.look
+            discountCounter: panel.model.discountCounter
+            totalCounter: panel.model.totalCounter
         }
     }
 }

@@ -7,6 +7,8 @@ Column {
     id: summary
     property var model: ({})
     property var look: ({})
+    property AnimatedCounter discountCounter
+    property AnimatedCounter totalCounter
     readonly property real rowWidth: width - Units.w(5)
 
     Item {
@@ -33,9 +35,7 @@ Column {
             OrderAnimatedNumber {
                 objectName: "discountNumber"
                 look: summary.model.discountAccent ? summary.look.summaryAccent : summary.look.summaryMuted
-                value: summary.model.discount || 0
-                precision: summary.model.discountDecimals || 0
-                prefix: summary.model.discountPrefix || ""
+                counter: summary.discountCounter
             }
             LookText {
                 look: summary.model.discountAccent ? summary.look.summaryLabel : summary.look.summaryMuted
@@ -71,10 +71,7 @@ Column {
             objectName: "totalNumber"
             anchors.right: parent.right
             look: summary.look.totalNumber
-            value: summary.model.total || 0
-            precision: summary.model.totalDecimals || 0
-            suffix: summary.look.currency || ""
-            separator: "."
+            counter: summary.totalCounter
         }
     }
 }

@@ -114,7 +114,11 @@ void HomeViewModel::refresh()
                  .arg(scale.scaleW(wide ? 1024 : 768))
                  .arg(scale.scaleH(768)));
     }
-    _order.update(context);
+    // The order layout is only hidden while idle, so it must not count the next guest's
+    // amounts from the previous guest's: an order shown after idle is shown for the first time.
+    const bool wasShown = _orderShown;
+    _orderShown = !_layout.showIdle;
+    _order.update(context, wasShown && _orderShown ? WidgetOrderModel::Amounts::count : WidgetOrderModel::Amounts::showAtOnce);
     const QVariantMap payment = DialogPaymentView::from(orderOf(context)).toMap();
     if (payment != _payment) {
         _payment = payment;

@@ -108,6 +108,7 @@ private:
     bool _paired = false;
     QString _pairingText;
     HomeLayoutDecision _layout;
+    bool _orderShown = false; // the order layout was on screen with the last context
     QStringList _idleImages;
     bool _serviceButtons = false;
     QTimer _serviceButtonsTimer;

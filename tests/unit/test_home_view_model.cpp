@@ -91,6 +91,48 @@ private slots:
         QCOMPARE(service<ServiceAppContext>().failedImageUrls().size(), 2);
     }
 
+    // The order layout's amounts count from what the guest saw, never from what a hidden layout held: a
+    // context is a string of contexts applied in turn; "from" and "value" of each counter after the last.
+    void counters_data()
+    {
+        QTest::addColumn<QStringList>("contexts");
+        QTest::addColumn<double>("totalFrom");
+        QTest::addColumn<double>("discountFrom");
+        QTest::addColumn<double>("pointsFrom");
+        const auto order = [](int cost, int discount, int points, bool pointsCard = true) {
+            return QStringLiteral(R"({"orderOpened": true, "order": {"discountAmount": %2, "orderItems": [{"primary": {"name": "Суп", "quantity": 1, "cost": %1}}],)"
+                                  R"("loyalty": {"loyaltyEnabled": true, "bonusEarnEnabled": %4, "orderPointsEarned": %3}}})")
+                .arg(cost)
+                .arg(discount)
+                .arg(points)
+                .arg(pointsCard ? "true" : "false");
+        };
+        const QString a = order(2414, 100, 24), b = order(1564, 50, 15);
+        // Without a context the empty order layout is on screen (its amounts 0, no promo block).
+        QTest::newRow("first order after the empty layout") << QStringList{b} << 0.0 << 0.0 << 15.0;
+        QTest::newRow("A then B: counts from A") << QStringList{a, b} << 2314.0 << 100.0 << 24.0;
+        QTest::newRow("A, idle, B: at once") << QStringList{a, twoImages, b} << 1514.0 << 50.0 << 15.0;
+        QTest::newRow("A, a closed order without images, B: counts from the empty layout")
+            << QStringList{a, R"({"orderOpened": false})", b} << 0.0 << 0.0 << 15.0;
+        QTest::newRow("points card appears: at once") << QStringList{order(2414, 100, 24, false), b} << 2314.0 << 100.0 << 15.0;
+    }
+    void counters()
+    {
+        QFETCH(QStringList, contexts);
+        HomeViewModel home;
+        for (const QString &json : std::as_const(contexts))
+            service<ServiceAppContext>().setContext(*contextOf(json));
+        QVERIFY(!home.showIdle());
+        WidgetOrderModel *order = home.order();
+        QCOMPARE(order->totalCounter()->value(), 1514.0);
+        QCOMPARE(order->discountCounter()->value(), 50.0);
+        QCOMPARE(order->pointsCounter()->value(), 15.0);
+        QTEST(order->totalCounter()->from(), "totalFrom");
+        QTEST(order->discountCounter()->from(), "discountFrom");
+        QTEST(order->pointsCounter()->from(), "pointsFrom");
+        QCOMPARE(order->totalCounter()->shownText(), QStringLiteral("1.514 ₽"));
+    }
+
     void serviceButtons()
     {
         HomeViewModel home;

@@ -11,23 +11,9 @@ DesignText {
     property alias separator: model.separator
     property alias precision: model.precision
     property int duration: 500
-    property real shown: model.value
+    readonly property real shown: model.shown
 
-    AnimatedCounter {
-        id: model
-        onValueChanged: {
-            count.stop()
-            counter.shown = model.from
-            count.to = model.value
-            count.start()
-        }
-    }
-    NumberAnimation {
-        id: count
-        target: counter
-        property: "shown"
-        duration: counter.duration
-        easing.type: Easing.InOutQuad
-    }
-    text: model.text(shown)
+    AnimatedCounter { id: model }
+    CounterRun { counter: model; duration: counter.duration; easing.type: Easing.InOutQuad }
+    text: model.shownText
 }

@@ -38,12 +38,7 @@ QString WidgetOrderModel::titleText(const Order &order)
     return title;
 }
 
-QString WidgetOrderModel::counterText(double value, int precision, const QString &separator) const
-{
-    return ToolsMapper::animatedNumberText(value, precision, separator);
-}
-
-void WidgetOrderModel::apply(const std::optional<AppContext> &context)
+void WidgetOrderModel::apply(const std::optional<AppContext> &context, Amounts amounts)
 {
     const Order &order = orderOf(context);
     if (assign(_title, titleText(order)))
@@ -64,13 +59,37 @@ void WidgetOrderModel::apply(const std::optional<AppContext> &context)
         _summary = _summaryView.toMap();
         emit summaryChanged();
     }
+    setCounters(amounts);
 }
 
-void WidgetOrderModel::update(const std::optional<AppContext> &context)
+void WidgetOrderModel::setCounters(Amounts amounts)
+{
+    auto set = [](AnimatedCounter &counter, double value, bool atOnce) {
+        if (atOnce)
+            counter.showAtOnce(value);
+        else
+            counter.setValue(value);
+    };
+    const bool atOnce = amounts == Amounts::showAtOnce;
+    _discount.setPrefix(_summaryView.discountPrefix);
+    _discount.setPrecision(_summaryView.discountDecimals);
+    set(_discount, _summaryView.discount, atOnce);
+    _total.setSuffix(toUpperCaseIfDefault(QStringLiteral(" ₽")));
+    _total.setSeparator(QStringLiteral("."));
+    _total.setPrecision(_summaryView.totalDecimals);
+    set(_total, _summaryView.total, atOnce);
+    // A points card that appears shows its points at once, not counted up from what it held while hidden.
+    const bool pointsShown = _promoView.visible && _promoView.pointsCard;
+    _points.setPrefix(_promoView.pointsPrefix);
+    set(_points, _promoView.pointsEarned, atOnce || !_pointsShown);
+    _pointsShown = pointsShown;
+}
+
+void WidgetOrderModel::update(const std::optional<AppContext> &context, Amounts amounts)
 {
     if (_look.isEmpty())
         restyle(context);
-    apply(context);
+    apply(context, amounts);
     // Every new parameter measures the price column afresh.
     _priceWidth.reset();
     _priceWidth.setExpectedCount(expectedPriceCells(orderOf(context).orderItems));
@@ -86,7 +105,7 @@ void WidgetOrderModel::restyle(const std::optional<AppContext> &context)
     // Capitals may have been switched: labels are rebuilt, unchanged ones emit nothing.
     _summary.clear();
     _promoView = {};
-    apply(context);
+    apply(context, Amounts::count);
     _priceWidth.rescaled();
 }
 

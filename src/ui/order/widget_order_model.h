@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/models/context/app_context.h"
+#include "ui/animated_counter.h"
 #include "ui/order/order_lines_model.h"
 #include "ui/order/order_summary_view.h"
 #include "ui/order/widget_order_item_price_width_controller.h"
@@ -23,11 +24,19 @@ class WidgetOrderModel : public QObject {
     Q_PROPERTY(QVariantMap summary READ summary NOTIFY summaryChanged)
     // Colours, text looks and sizes of the active preset (see buildLook).
     Q_PROPERTY(QVariantMap look READ look NOTIFY lookChanged)
+    // The counting amounts: the summary's discount and total, the points card's points.
+    Q_PROPERTY(AnimatedCounter *discountCounter READ discountCounter CONSTANT)
+    Q_PROPERTY(AnimatedCounter *totalCounter READ totalCounter CONSTANT)
+    Q_PROPERTY(AnimatedCounter *pointsCounter READ pointsCounter CONSTANT)
 public:
     explicit WidgetOrderModel(QObject *parent = nullptr);
 
+    // How a new parameter's amounts appear: counting from what the panel showed,
+    // or at once because the panel was not on screen before (the first order
+    // after start or after the idle slideshow) or is not on screen now.
+    enum class Amounts { count, showAtOnce };
     // A new parameter: the context (none: an empty order).
-    void update(const std::optional<AppContext> &context);
+    void update(const std::optional<AppContext> &context, Amounts amounts = Amounts::count);
     // The design or the scale changed: new looks and texts.
     void restyle(const std::optional<AppContext> &context);
 
@@ -37,12 +46,13 @@ public:
     QVariantMap promo() const { return _promo; }
     QVariantMap summary() const { return _summary; }
     QVariantMap look() const { return _look; }
+    AnimatedCounter *discountCounter() { return &_discount; }
+    AnimatedCounter *totalCounter() { return &_total; }
+    AnimatedCounter *pointsCounter() { return &_points; }
     const OrderSummaryView &summaryView() const { return _summaryView; }
     const OrderPromoView &promoView() const { return _promoView; }
 
     static QString titleText(const Order &order);
-    // The text of an animated amount at its current value (digit groups joined by the separator).
-    Q_INVOKABLE QString counterText(double value, int precision, const QString &separator) const;
     static QVariantMap buildLook();
 
 signals:
@@ -54,7 +64,8 @@ signals:
     void scrollToEndRequested();
 
 private:
-    void apply(const std::optional<AppContext> &context);
+    void apply(const std::optional<AppContext> &context, Amounts amounts);
+    void setCounters(Amounts amounts);
 
     QString _title;
     OrderLinesModel _lines;
@@ -62,4 +73,6 @@ private:
     OrderSummaryView _summaryView;
     OrderPromoView _promoView;
     QVariantMap _promo, _summary, _look;
+    AnimatedCounter _discount, _total, _points;
+    bool _pointsShown = false; // the points card was on screen with the last parameter
 };
