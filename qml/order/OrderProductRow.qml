@@ -5,6 +5,7 @@ import Dalvi
 // the quantity and the price.
 Item {
     id: row
+    objectName: "productRow"
     property var product: ({})
     property bool nameOnly: false
     property bool first: false
@@ -15,6 +16,7 @@ Item {
 
     LookText {
         id: name
+        objectName: "productName"
         y: row.first ? 0 : Units.h(12)
         anchors.left: parent.left
         anchors.right: row.nameOnly ? parent.right : quantity.left

@@ -55,23 +55,12 @@ Item {
                 }
                 TapHandler { onTapped: HomeViewModel.onTapDebug() }
             }
-            // Settings: a ring with a hub.
-            Item {
+            WidgetAppIcon {
                 objectName: "settingsButton"
-                width: Units.w(32); height: width
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: parent.width * 0.8; height: width; radius: width / 2
-                    color: "transparent"
-                    border.width: Math.max(2, parent.width / 8)
-                    border.color: panel.look.iconColor
-                }
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: parent.width * 0.3; height: width; radius: width / 2
-                    color: panel.look.iconColor
-                }
-                TapHandler { onTapped: HomeViewModel.onTapSettings() }
+                asset: "assets/icons/settings.32.svg"
+                size: Units.w(32)
+                color: panel.look.iconColor
+                onTap: HomeViewModel.onTapSettings()
             }
         }
     }

@@ -44,7 +44,7 @@ Column {
             // ("item" inside a loaded component would name the loader's own item.)
             Rectangle { width: parent.width; height: orderItem ? orderItem.look.dividerSize : 0; color: orderItem ? orderItem.look.dividerColor : "transparent" }
             Item { width: 1; height: Units.h(20) }
-            OrderProductRow { width: parent.width; product: orderItem.primary; first: true; look: orderItem.look; controller: orderItem.controller }
+            OrderProductRow { width: parent.width; product: orderItem.primary; first: orderItem.first; look: orderItem.look; controller: orderItem.controller }
             OrderModifiersBlock {
                 visible: orderItem.primaryModifiers.length > 0
                 width: parent.width
@@ -55,7 +55,7 @@ Column {
             Item { width: 1; height: Units.h(20) }
             Rectangle { width: parent.width; height: orderItem ? orderItem.look.dividerSize : 0; color: orderItem ? orderItem.look.dividerColor : "transparent" }
             Item { width: 1; height: Units.h(20) }
-            OrderProductRow { width: parent.width; product: orderItem.secondary; first: true; look: orderItem.look; controller: orderItem.controller }
+            OrderProductRow { width: parent.width; product: orderItem.secondary; first: orderItem.first; look: orderItem.look; controller: orderItem.controller }
             OrderModifiersBlock {
                 visible: orderItem.secondaryModifiers.length > 0
                 width: parent.width

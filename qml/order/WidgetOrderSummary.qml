@@ -12,6 +12,7 @@ Column {
     readonly property real rowWidth: width - Units.w(5)
 
     Item {
+        objectName: "amountRow"
         width: summary.rowWidth
         height: Units.h(20)
         LookText { look: summary.look.summaryLabel; text: summary.model.amountLabel || ""; anchors.verticalCenter: parent.verticalCenter }
@@ -62,8 +63,9 @@ Column {
     Rectangle { width: summary.rowWidth; height: summary.look.dividerSize || 1; color: summary.look.summaryDividerColor || "transparent" }
     Item { width: 1; height: Units.h(18) }
     Item {
-        // The same right edge as the rows above: the big figures' last glyph overhangs its advance.
-        width: summary.rowWidth
+        // The total alone is not indented: it runs to the panel's edge.
+        objectName: "totalRow"
+        width: summary.width
         height: Math.max(totalLabel.implicitHeight, totalNumber.implicitHeight)
         LookText { id: totalLabel; look: summary.look.totalLabel; text: summary.model.totalLabel || "" }
         OrderAnimatedNumber {

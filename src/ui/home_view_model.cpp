@@ -44,6 +44,9 @@ HomeViewModel::HomeViewModel(QObject *parent) : QObject(parent)
 {
     _checkRetry.setSingleShot(true);
     connect(&_checkRetry, &QTimer::timeout, this, &HomeViewModel::checkConfig);
+    _layoutBuilt.setSingleShot(true);
+    _layoutBuilt.setInterval(0);
+    connect(&_layoutBuilt, &QTimer::timeout, this, &HomeViewModel::logLayoutBuilt);
     _serviceButtonsTimer.setSingleShot(true);
     connect(&_serviceButtonsTimer, &QTimer::timeout, this, [this] { setServiceButtons(false); });
     if (registry().isRegistered<ToolsEventBus>()) {
@@ -106,14 +109,7 @@ void HomeViewModel::refresh()
     const auto &context = currentContext();
     updateIdleImages();
     _layout = HomeLayoutDecision::from(context, _idleImages);
-    if (!_layout.showIdle && registry().isRegistered<ServiceDisplayScale>()) {
-        const auto &scale = service<ServiceDisplayScale>();
-        const bool wide = scale.isWideScreen();
-        logI(QStringLiteral("ScreenParams isWideScreen[%1] width[%2] height[%3]")
-                 .arg(wide ? QStringLiteral("true") : QStringLiteral("false"))
-                 .arg(scale.scaleW(wide ? 1024 : 768))
-                 .arg(scale.scaleH(768)));
-    }
+    scheduleLayoutBuilt();
     // The order layout is only hidden while idle, so it must not count the next guest's
     // amounts from the previous guest's: an order shown after idle is shown for the first time.
     const bool wasShown = _orderShown;
@@ -128,8 +124,29 @@ void HomeViewModel::refresh()
     emit changed();
 }
 
+void HomeViewModel::scheduleLayoutBuilt()
+{
+    // A design update arrives twice (signal and event) and a resize sets the width and then the
+    // height: what happens in one turn of the loop is one build of the screen, logged once.
+    if (!_layoutBuilt.isActive())
+        _layoutBuilt.start();
+}
+
+void HomeViewModel::logLayoutBuilt()
+{
+    if (_layout.showIdle || !registry().isRegistered<ServiceDisplayScale>())
+        return;
+    const auto &scale = service<ServiceDisplayScale>();
+    const bool wide = scale.isWideScreen();
+    logI(QStringLiteral("ScreenParams isWideScreen[%1] width[%2] height[%3]")
+             .arg(wide ? QStringLiteral("true") : QStringLiteral("false"))
+             .arg(scale.scaleW(wide ? 1024 : 768))
+             .arg(scale.scaleH(768)));
+}
+
 void HomeViewModel::restyle()
 {
+    scheduleLayoutBuilt();
     if (registry().isRegistered<ServiceVarnelDesign>()) {
         const QVariantMap look = buildLook();
         if (look != _look) {
@@ -175,6 +192,8 @@ void HomeViewModel::setServiceButtons(bool visible)
         return;
     _serviceButtons = visible;
     emit serviceButtonsChanged();
+    // Only the order panel is rebuilt, with the new flag as its parameter.
+    _order.rebuilt();
 }
 
 void HomeViewModel::onDoubleTap()

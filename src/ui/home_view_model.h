@@ -94,6 +94,9 @@ signals:
 
 private:
     void restyle();
+    // The order layout is built (context, design or scale): its line is logged once per turn.
+    void scheduleLayoutBuilt();
+    void logLayoutBuilt();
     void setServiceButtons(bool visible);
     void updateIdleImages();
     QCoro::Task<> runCheckConfig();
@@ -112,6 +115,7 @@ private:
     QStringList _idleImages;
     bool _serviceButtons = false;
     QTimer _serviceButtonsTimer;
+    QTimer _layoutBuilt;
     WidgetOrderModel _order;
     QVariantMap _payment, _look;
     EventSubscription _designUpdate;

@@ -33,6 +33,8 @@ PromoCardModel::PromoCardModel(QObject *parent) : QObject(parent)
 {
     _design = connect(&service<ServiceVarnelDesign>(), &ServiceVarnelDesign::designConfigChanged, this,
                       &PromoCardModel::refresh);
+    // The label's style and its gaps are scaled: a resize restyles them too.
+    _scale = ScaleSubscription([this] { refresh(); });
     refresh();
 }
 

@@ -11,6 +11,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include "ui/scale_subscription.h"
+
 class PromoCardModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -99,4 +101,5 @@ private:
     QString _stubAsset, _stubNetworkUrl;
     bool _stubIsSvg = false;
     QMetaObject::Connection _design;
+    ScaleSubscription _scale;
 };

@@ -156,6 +156,50 @@ private slots:
         QCOMPARE(settings.count(), 1);
     }
 
+    // Every build of the home screen is a new parameter of the order panel (its price column measured
+    // afresh, the list scrolled to its end), and every build of the order layout logs its line once.
+    void rebuilds_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("screenLines");
+        QTest::newRow("context") << "context" << 1;
+        QTest::newRow("design") << "design" << 1;
+        QTest::newRow("resize: width, then height") << "resize" << 1;
+        QTest::newRow("service buttons: only the order panel") << "flag" << 0;
+        QTest::newRow("idle context: no order layout") << "idle" << 0;
+    }
+    void rebuilds()
+    {
+        QFETCH(QString, change);
+        service<ServiceAppContext>().setContext(*contextOf(R"({"orderOpened": true, "order": {"orderItems": [{"primary": {"name": "Суп", "quantity": 1, "cost": 100}}]}})"));
+        HomeViewModel home;
+        QTest::qWait(1);
+        WidgetOrderItemPriceWidthController *column = home.order()->priceWidth();
+        column->checkWidth(90);
+        QVERIFY(column->isComplete());
+        _env->env.clearLog();
+        QSignalSpy scrolled(home.order(), &WidgetOrderModel::scrollToEndRequested);
+        if (change == u"context") {
+            service<ServiceAppContext>().setContext(*contextOf(R"({"orderOpened": true, "order": {"number": "7"}})"));
+        } else if (change == u"design") {
+            service<ServiceVarnelDesign>().setDesignConfigType(QStringLiteral("classic"));
+        } else if (change == u"resize") {
+            const DisplayMetrics wider{1920, 768, 1}, taller{1920, 1080, 1};
+            service<ServiceDisplayScale>().init(&wider);
+            service<ServiceDisplayScale>().init(&taller);
+        } else if (change == u"flag") {
+            home.onDoubleTap();
+        } else {
+            service<ServiceAppContext>().setContext(*contextOf(twoImages));
+        }
+        QTest::qWait(1);
+        QVERIFY(!column->isComplete());
+        QVERIFY(scrolled.count() >= 1);
+        QTEST(int(_env->env.logLines().filter(QStringLiteral("ScreenParams isWideScreen[")).size()), "screenLines");
+        if (change == u"resize")
+            QVERIFY(_env->env.logContains(QStringLiteral("ScreenParams isWideScreen[true] width[1920] height[1080]")));
+    }
+
     void frameAfterContext()
     {
         HomeViewModel home;

@@ -106,7 +106,14 @@ void WidgetOrderModel::restyle(const std::optional<AppContext> &context)
     _summary.clear();
     _promoView = {};
     apply(context, Amounts::count);
+    rebuilt();
+}
+
+void WidgetOrderModel::rebuilt()
+{
+    // Same lines, same number of cells: a new round with the expected count kept.
     _priceWidth.rescaled();
+    emit scrollToEndRequested();
 }
 
 QVariantMap WidgetOrderModel::buildLook()

@@ -37,8 +37,12 @@ public:
     enum class Amounts { count, showAtOnce };
     // A new parameter: the context (none: an empty order).
     void update(const std::optional<AppContext> &context, Amounts amounts = Amounts::count);
-    // The design or the scale changed: new looks and texts.
+    // The design or the scale changed: new looks and texts, then as rebuilt().
     void restyle(const std::optional<AppContext> &context);
+    // The home screen gave the panel a new parameter for the same order (the
+    // service-buttons flag, the design, the scale): the price column is measured
+    // afresh and the list scrolls to its end, as after a new context.
+    void rebuilt();
 
     QString title() const { return _title; }
     OrderLinesModel *lines() { return &_lines; }
