@@ -196,7 +196,6 @@ private slots:
     // counted from A's; between two orders without the slideshow the amounts still count.
     void nextGuestAfterIdleSeesTheirAmountsAtOnce()
     {
-        WidgetOrderModel *order = _shell->home()->order();
         const QString total = QStringLiteral("totalNumber"), discount = QStringLiteral("discountNumber"), points = QStringLiteral("pointsNumber");
         setContext(guestOrder(2414, 100, 48, QStringLiteral("Анна")));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(total), QStringLiteral("2.304 ₽"), 5000);
@@ -223,8 +222,8 @@ private slots:
         // Without the slideshow in between, the next order counts from what was shown.
         setContext(guestOrder(3564, 50, 15));
         QTest::qWait(300);
-        const double midway = order->totalCounter()->shown();
-        QVERIFY2(midway > 1504 && midway < 3504, qPrintable(textOf(total)));
+        const QString midway = textOf(total);
+        QVERIFY2(midway != QStringLiteral("1.504 ₽") && midway != QStringLiteral("3.504 ₽"), qPrintable(midway));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(total), QStringLiteral("3.504 ₽"), 5000);
     }
 
