@@ -56,9 +56,9 @@ HomeViewModel::HomeViewModel(QObject *parent) : QObject(parent)
         _designUpdate = EventSubscription(_bus->subscribe<EventDesignUpdate>([this](const EventDesignUpdate &) { restyle(); }));
     }
     if (registry().isRegistered<ServiceVarnelDesign>())
-        connect(&service<ServiceVarnelDesign>(), &ServiceVarnelDesign::designConfigChanged, this, &HomeViewModel::restyle);
+        connect(&service<ServiceVarnelDesign>(), &ServiceVarnelDesign::designConfigChanged, this, [this] { restyle(); });
     if (registry().isRegistered<ServiceDisplayScale>())
-        _scaleListener = service<ServiceDisplayScale>().addListener([this] { restyle(); });
+        _scaleListener = service<ServiceDisplayScale>().addListener([this] { restyle(WidgetOrderModel::Scroll::keep); });
     // The debug icon is for start-up only: once the home screen is up it hides.
     if (registry().isRegistered<ServiceVarnelDebug>() && registry().isRegistered<ToolsStorage>()) {
         try {
@@ -144,7 +144,7 @@ void HomeViewModel::logLayoutBuilt()
              .arg(scale.scaleH(768)));
 }
 
-void HomeViewModel::restyle()
+void HomeViewModel::restyle(WidgetOrderModel::Scroll scrolls)
 {
     scheduleLayoutBuilt();
     if (registry().isRegistered<ServiceVarnelDesign>()) {
@@ -153,7 +153,7 @@ void HomeViewModel::restyle()
             _look = look;
             emit lookChanged();
         }
-        _order.restyle(currentContext());
+        _order.restyle(currentContext(), scrolls);
         const QVariantMap payment = DialogPaymentView::from(orderOf(currentContext())).toMap();
         if (payment != _payment) {
             _payment = payment;

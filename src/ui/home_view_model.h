@@ -93,7 +93,7 @@ signals:
     void contextOnScreen(int count);
 
 private:
-    void restyle();
+    void restyle(WidgetOrderModel::Scroll scrolls = WidgetOrderModel::Scroll::toEnd);
     // The order layout is built (context, design or scale): its line is logged once per turn.
     void scheduleLayoutBuilt();
     void logLayoutBuilt();

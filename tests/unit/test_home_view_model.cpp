@@ -157,16 +157,18 @@ private slots:
     }
 
     // Every build of the home screen is a new parameter of the order panel (its price column measured
-    // afresh, the list scrolled to its end), and every build of the order layout logs its line once.
+    // afresh, the list scrolled to its end; a resize keeps the list's place), and every build of the
+    // order layout logs its line once.
     void rebuilds_data()
     {
         QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("scrolls");
         QTest::addColumn<int>("screenLines");
-        QTest::newRow("context") << "context" << 1;
-        QTest::newRow("design") << "design" << 1;
-        QTest::newRow("resize: width, then height") << "resize" << 1;
-        QTest::newRow("service buttons: only the order panel") << "flag" << 0;
-        QTest::newRow("idle context: no order layout") << "idle" << 0;
+        QTest::newRow("context") << "context" << true << 1;
+        QTest::newRow("design") << "design" << true << 1;
+        QTest::newRow("resize: width, then height") << "resize" << false << 1;
+        QTest::newRow("service buttons: only the order panel") << "flag" << true << 0;
+        QTest::newRow("idle context: no order layout") << "idle" << true << 0;
     }
     void rebuilds()
     {
@@ -194,7 +196,8 @@ private slots:
         }
         QTest::qWait(1);
         QVERIFY(!column->isComplete());
-        QVERIFY(scrolled.count() >= 1);
+        QFETCH(bool, scrolls);
+        QCOMPARE(scrolled.count() > 0, scrolls);
         QTEST(int(_env->env.logLines().filter(QStringLiteral("ScreenParams isWideScreen[")).size()), "screenLines");
         if (change == u"resize")
             QVERIFY(_env->env.logContains(QStringLiteral("ScreenParams isWideScreen[true] width[1920] height[1080]")));

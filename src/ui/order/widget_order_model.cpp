@@ -96,7 +96,7 @@ void WidgetOrderModel::update(const std::optional<AppContext> &context, Amounts 
     emit scrollToEndRequested();
 }
 
-void WidgetOrderModel::restyle(const std::optional<AppContext> &context)
+void WidgetOrderModel::restyle(const std::optional<AppContext> &context, Scroll scrolls)
 {
     // A model made before the design exists (a check run without views) styles itself at the first design update.
     const QVariantMap look = registry().isRegistered<ServiceVarnelDesign>() ? buildLook() : QVariantMap();
@@ -106,7 +106,12 @@ void WidgetOrderModel::restyle(const std::optional<AppContext> &context)
     _summary.clear();
     _promoView = {};
     apply(context, Amounts::count);
-    rebuilt();
+    if (scrolls == Scroll::toEnd) {
+        rebuilt();
+    } else {
+        // Every text has a new width: the column is measured again where the list stands.
+        _priceWidth.rescaled();
+    }
 }
 
 void WidgetOrderModel::rebuilt()

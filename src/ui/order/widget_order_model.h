@@ -37,8 +37,10 @@ public:
     enum class Amounts { count, showAtOnce };
     // A new parameter: the context (none: an empty order).
     void update(const std::optional<AppContext> &context, Amounts amounts = Amounts::count);
-    // The design or the scale changed: new looks and texts, then as rebuilt().
-    void restyle(const std::optional<AppContext> &context);
+    // The design changed: new looks and texts, then as rebuilt(). The scale changed: the same
+    // without the scroll, the list keeps its place (a resize is not a new order to follow).
+    enum class Scroll { toEnd, keep };
+    void restyle(const std::optional<AppContext> &context, Scroll scrolls = Scroll::toEnd);
     // The home screen gave the panel a new parameter for the same order (the
     // service-buttons flag, the design, the scale): the price column is measured
     // afresh and the list scrolls to its end, as after a new context.
