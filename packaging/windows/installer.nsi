@@ -22,6 +22,7 @@ RequestExecutionLevel user
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "nsDialogs.nsh"
 
 !macro REQUIRE name
   !ifndef ${name}
@@ -62,6 +63,8 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Dalvi"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/installer_side.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/installer_side.bmp"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
 !define MUI_FINISHPAGE_SHOWREADME "${SETTINGS_DIR}\settings.ini"
@@ -71,6 +74,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Dalvi"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishPageShow
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -80,6 +84,16 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Dalvi"
 
 LangString OpenSettings ${LANG_ENGLISH} "Open the settings file"
 LangString OpenSettings ${LANG_RUSSIAN} "Открыть файл настроек"
+
+; A new installation has only the template: the finish page offers to open
+; it, rather than to start a display that knows no services yet.
+Var NewSettings
+Function FinishPageShow
+  ${If} $NewSettings == 1
+    ${NSD_Uncheck} $mui.FinishPage.Run
+    ${NSD_Check} $mui.FinishPage.ShowReadme
+  ${EndIf}
+FunctionEnd
 
 ; A running display holds its files open: it is asked to close (as Alt+F4
 ; would; it then ends cleanly and writes its last summary), and ended when it
@@ -118,7 +132,9 @@ Section "${PRODUCT}" SecMain
 
   ; The commented template, only where no settings file exists yet: the
   ; technician's settings survive every reinstall.
+  StrCpy $NewSettings 0
   ${IfNot} ${FileExists} "${SETTINGS_DIR}\settings.ini"
+    StrCpy $NewSettings 1
     CreateDirectory "${SETTINGS_DIR}"
     SetOutPath "${SETTINGS_DIR}"
     File "/oname=settings.ini" "${SETTINGS_TEMPLATE}"
