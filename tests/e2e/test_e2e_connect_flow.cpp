@@ -321,6 +321,12 @@ private slots:
         SPIN_VERIFY(!pin->errorText().isEmpty());
         QCOMPARE(pin->digits(), QStringLiteral("12"));
         screenshot(QStringLiteral("connect-flow-6-pin-error"));
+        // Accepting took the focus off the field; a tap on the code area brings it back.
+        QQuickItem *field = find(QStringLiteral("code_input"));
+        QVERIFY(field);
+        QVERIFY(!field->hasActiveFocus());
+        click(find(QStringLiteral("pinDigit1")));
+        SPIN_VERIFY(field->hasActiveFocus());
         // The right PIN opens the status dialog.
         QTest::keyClick(window(), Qt::Key_Backspace);
         QTest::keyClick(window(), Qt::Key_Backspace);
