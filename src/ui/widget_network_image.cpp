@@ -78,6 +78,18 @@ void WidgetNetworkImage::start()
         setStatus(Null);
         return;
     }
+    // A picture the shared cache holds decoded (a preloaded one) is shown in the first frame the item is
+    // drawn: a page, a card or an avatar appearing never flashes what lies under it. Scaling to the box
+    // follows on the thread pool; until then it is drawn scaled.
+    if (isFetchable(QUrl(_source)) && registry().isRegistered<ImageCache>()) {
+        if (std::optional<QImage> held = service<ImageCache>().memoryImage(_source); held && !held->isNull()) {
+            _image = *held;
+            setStatus(Ready);
+            rescale();
+            update();
+            return;
+        }
+    }
     setStatus(Loading);
     runDetached(load(QPointer<WidgetNetworkImage>(this), _source, _generation), QStringLiteral("WidgetNetworkImage"));
 }

@@ -2,7 +2,7 @@
 // A picture from an address of the order context, loaded through the shared
 // image cache (http(s) only, a size and a time limit, decoded off the main
 // loop); the view shows its placeholder while it loads and when it fails, and
-// never waits for it. Drawn to cover its box or fitted to its width and aligned to
+// never waits for it. A picture the cache holds decoded is shown at once. Drawn to cover its box or fitted to its width and aligned to
 // the bottom centre, optionally clipped to a circle.
 #include <QImage>
 #include <QPointer>

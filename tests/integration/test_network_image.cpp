@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "support/fake_http_server.h"
+#include "support/di/service_registry.h"
 #include "support/images/image_cache.h"
 #include "support/test_env.h"
 #include "ui/widget_network_image.h"
@@ -103,6 +104,27 @@ private slots:
         QCOMPARE(image.status(), WidgetNetworkImage::Null);
         QTest::qWait(10);
         QCOMPARE(failed.count(), 0);
+    }
+
+    // A picture the cache holds decoded (a preloaded one) is shown at once: a page or a card appearing
+    // never shows what lies under it first.
+    void heldPictureShownAtOnce()
+    {
+        FakeHttpServer server;
+        server.handler = [](const RecordedRequest &) {
+            FakeAnswer a;
+            a.contentType = "image/png";
+            a.body = pngBytes(QSize(40, 20));
+            return a;
+        };
+        const QString url = server.baseUrl() + "/held.png";
+        QCOMPARE(QCoro::waitFor(service<ImageCache>().getImage(url)).size(), QSize(40, 20));
+        WidgetNetworkImage image;
+        image.setSize(QSizeF(20, 10));
+        image.setSource(url);
+        QCOMPARE(image.status(), WidgetNetworkImage::Ready);
+        QCOMPARE(image.image().size(), QSize(40, 20));
+        QCOMPARE(server.requests.size(), 1);
     }
 
     void newSourceDropsTheOldAnswer()
