@@ -2,21 +2,28 @@ import QtQuick
 import Dalvi
 
 // The idle slideshow: the greeting images, one per page, endlessly, moving on
-// every 6 seconds, with the page indicator at the bottom.
+// every 6 seconds, with the page indicator at the bottom. The pictures come
+// through the shared image cache, preloaded by the model.
 Rectangle {
     id: idle
     color: HomeViewModel.look.pageColor
 
     WidgetIdleModel {
         id: slides
+        objectName: "idleSlides"
         images: HomeViewModel.idleImages
         active: idle.visible
         onScrollRequested: function(jumpTo, animateTo) {
-            if (jumpTo >= 0)
-                pager.positionViewAtIndex(jumpTo, ListView.Beginning)
+            if (jumpTo >= 0) {
+                move.stop()
+                pager.contentX = jumpTo * pager.width
+            }
             move.from = pager.contentX
             move.to = animateTo * pager.width
             move.start()
+        }
+        onImageFailed: function(url, error, whileDrawing) {
+            HomeViewModel.imageFailed(url, whileDrawing, error)
         }
     }
 
@@ -28,24 +35,20 @@ Rectangle {
         snapMode: ListView.SnapOneItem
         boundsBehavior: Flickable.StopAtBounds
         interactive: slides.count > 1
-        // Endless in practice: pages repeat the images.
-        model: slides.count > 1 ? 1000000 : slides.count
+        model: slides
         cacheBuffer: width
         onContentXChanged: if (width > 0) slides.setPosition(contentX / width)
-        delegate: Item {
-            id: page
-            required property int index
+        // A new window size keeps the page that was shown, whole.
+        onWidthChanged: if (width > 0 && !move.running) contentX = slides.page * width
+        delegate: WidgetNetworkImage {
+            objectName: "idlePage"
+            required property string url
+            required property int imageIndex
             width: pager.width
             height: pager.height
-            readonly property string url: slides.imageAt(index)
-            Image {
-                anchors.fill: parent
-                source: page.url
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: true
-                cache: true
-                onStatusChanged: if (status === Image.Error) HomeViewModel.imageFailed(page.url, false)
-            }
+            fit: WidgetNetworkImage.Cover
+            source: url
+            onFailed: function(error) { slides.pageFailed(url, error, false) }
         }
         NumberAnimation {
             id: move

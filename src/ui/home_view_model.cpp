@@ -241,9 +241,9 @@ void HomeViewModel::onTapDebug()
                 QStringLiteral("HomeViewModel.onTapDebug"));
 }
 
-void HomeViewModel::imageFailed(const QString &url, bool whileDrawing)
+void HomeViewModel::imageFailed(const QString &url, bool whileDrawing, const QString &error)
 {
-    logE((whileDrawing ? QStringLiteral("errorWidget ") : QStringLiteral("Failed show ")) + url);
+    logE((whileDrawing ? QStringLiteral("errorWidget ") : QStringLiteral("Failed show ")) + url, error);
     if (!registry().isRegistered<ServiceAppContext>())
         return;
     service<ServiceAppContext>().addFailedImageUrl(url);

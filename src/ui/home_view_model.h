@@ -74,8 +74,8 @@ public:
     static DebugPayload debugPayload();
     // The same as the viewer's model; the caller owns it.
     Q_INVOKABLE QObject *onDebugTap() const;
-    // A slideshow image failed: to load (whileDrawing false) or when about to be drawn.
-    Q_INVOKABLE void imageFailed(const QString &url, bool whileDrawing);
+    // A slideshow image failed: to load (whileDrawing false) or when about to be drawn; error says why.
+    Q_INVOKABLE void imageFailed(const QString &url, bool whileDrawing, const QString &error = QString());
     // The window swapped a frame; the first one after an applied context is noted.
     Q_INVOKABLE void noteFrameSwapped();
     int contextsOnScreen() const { return _contextsOnScreen; }

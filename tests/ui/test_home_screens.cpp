@@ -9,18 +9,20 @@
 #include "app/services/service_display_scale.h"
 #include "branding/services/service_varnel_design.h"
 #include "support/di/service_registry.h"
+#include "support/fake_http_server.h"
 #include "support/libs/logger/logger.h"
 #include "support/quick_items.h"
 #include "support/screen_capture.h"
 #include "ui/app_shell.h"
 #include "ui/dialog_host.h"
 #include "ui/home_view_model.h"
+#include "ui/widget_network_image.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 
 namespace {
-// A greeting slide of our own: a gradient with a plate.
-QString drawSlide(const QString &path, QColor from, QColor to)
+// A greeting slide of our own: a gradient with a plate, saved as a file the test's server sends.
+void drawSlide(const QString &path, QColor from, QColor to)
 {
     QImage image(1200, 900, QImage::Format_RGB32);
     QPainter p(&image);
@@ -36,7 +38,6 @@ QString drawSlide(const QString &path, QColor from, QColor to)
     p.drawEllipse(QPointF(600, 450), 190, 190);
     p.end();
     image.save(path);
-    return QUrl::fromLocalFile(path).toString();
 }
 
 // The restaurant's sample order: modifiers, a compound line, halves, a client with points.
@@ -80,6 +81,8 @@ class TestHomeScreens : public QObject {
     QTemporaryDir _dir;
     std::unique_ptr<ScopedRegistry> _reg;
     std::unique_ptr<AppShell> _shell;
+    // Pictures come from http(s) addresses only: the slides are served on 127.0.0.1.
+    FakeHttpServer _pictures;
     QStringList _slides;
 
     QQuickItem *root() { return _shell->window()->contentItem(); }
@@ -132,8 +135,18 @@ private slots:
         service<DialogHost>().animated = false;
         service<DialogHost>().clearBackStack();
         QTRY_COMPARE(service<DialogHost>().routes().size(), 0);
-        _slides << drawSlide(_dir.filePath("slide1.png"), QColor("#7a1f1f"), QColor("#e0613a"))
-                << drawSlide(_dir.filePath("slide2.png"), QColor("#1f4a7a"), QColor("#3ab0e0"));
+        drawSlide(_dir.filePath("slide1.png"), QColor("#7a1f1f"), QColor("#e0613a"));
+        drawSlide(_dir.filePath("slide2.png"), QColor("#1f4a7a"), QColor("#3ab0e0"));
+        _pictures.handler = [this](const RecordedRequest &r) {
+            QFile file(_dir.filePath(r.path.mid(1)));
+            if (!file.open(QIODevice::ReadOnly))
+                return FakeAnswer::text(404, "no");
+            FakeAnswer a;
+            a.contentType = "image/png";
+            a.body = file.readAll();
+            return a;
+        };
+        _slides << _pictures.baseUrl() + "/slide1.png" << _pictures.baseUrl() + "/slide2.png";
     }
     void cleanup() { QVERIFY2(viewErrors().isEmpty(), qPrintable(viewErrors().join('\n'))); }
     void cleanupTestCase()
@@ -156,6 +169,15 @@ private slots:
         auto *indicator = findQuickItem(root(), "indicatorDots");
         QVERIFY(indicator);
         QTRY_VERIFY(indicator->isVisible());
+        // The pictures arrive from the server before the pictures are taken.
+        QTRY_VERIFY([this] {
+            QList<QQuickItem *> pages;
+            findQuickItems(root(), "idlePage", pages);
+            for (QQuickItem *page : pages)
+                if (qobject_cast<WidgetNetworkImage *>(page)->status() != WidgetNetworkImage::Ready)
+                    return false;
+            return !pages.isEmpty();
+        }());
         render("idle");
     }
 

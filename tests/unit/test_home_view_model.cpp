@@ -76,12 +76,19 @@ private slots:
         HomeViewModel home;
         service<ServiceAppContext>().setContext(*contextOf(twoImages));
         QVERIFY(home.showIdle());
-        home.imageFailed("http://127.0.0.1/a.png", false);
+        // Each failure is one error line that carries its error.
+        const auto loggedOnce = [this](const QString &line) {
+            int found = 0;
+            for (const QString &l : _env->env.logLines())
+                found += l.endsWith(line) && l.contains(QStringLiteral(" [E] ")) ? 1 : 0;
+            return found == 1;
+        };
+        home.imageFailed("http://127.0.0.1/a.png", false, "HTTP 404");
         QCOMPARE(home.idleImages(), QStringList{"http://127.0.0.1/b.png"});
-        QVERIFY(_env->env.logContains("Failed show http://127.0.0.1/a.png"));
+        QVERIFY2(loggedOnce("[HomeViewModel.imageFailed] Failed show http://127.0.0.1/a.png  ERROR: HTTP 404"), qPrintable(_env->env.logText()));
         // Found while drawing: dropped after the current frame.
-        home.imageFailed("http://127.0.0.1/b.png", true);
-        QVERIFY(_env->env.logContains("errorWidget http://127.0.0.1/b.png"));
+        home.imageFailed("http://127.0.0.1/b.png", true, "not a picture");
+        QVERIFY2(loggedOnce("[HomeViewModel.imageFailed] errorWidget http://127.0.0.1/b.png  ERROR: not a picture"), qPrintable(_env->env.logText()));
         QCOMPARE(home.idleImages().size(), 1);
         QTRY_VERIFY(home.idleImages().isEmpty());
         // The layout is decided again at the next rebuild, for every later context too.
@@ -362,6 +369,7 @@ private slots:
         idle.setPosition(1.0);
         QCOMPARE(idle.currentIndex(), 1);
         QCOMPARE(idle.imageAt(5), "http://127.0.0.1/b.png");
+        QCOMPARE(idle.data(idle.index(5), WidgetIdleModel::UrlRole).toString(), "http://127.0.0.1/b.png");
         idle.setActive(false);
         scroll.clear();
         QTest::qWait(150);
