@@ -68,8 +68,8 @@ QByteArray dishPicture(int n)
     return png(image);
 }
 
-// A greeting slide: one colour with a plate.
-QString drawSlide(const QString &path, QColor colour)
+// A greeting slide: one colour with a plate, sent by the test's server (pictures load from http(s) only).
+QByteArray drawSlide(QColor colour)
 {
     QImage image(800, 600, QImage::Format_RGB32);
     image.fill(colour);
@@ -77,8 +77,7 @@ QString drawSlide(const QString &path, QColor colour)
     p.setBrush(Qt::white);
     p.drawEllipse(QPointF(400, 300), 150, 150);
     p.end();
-    image.save(path);
-    return QUrl::fromLocalFile(path).toString();
+    return png(image);
 }
 
 QString dish(const QString &name, int price, const QString &weight, const QString &type, const QString &url)
@@ -303,6 +302,8 @@ private slots:
         for (int i = 0; i < 8; ++i)
             files.insert(QStringLiteral("/dish%1.png").arg(i), dishPicture(i));
         files.insert(QStringLiteral("/plate.svg"), plateSvg);
+        files.insert(QStringLiteral("/slide1.png"), drawSlide(QColor("#7a1f1f")));
+        files.insert(QStringLiteral("/slide2.png"), drawSlide(QColor("#1f4a7a")));
         _server->handler = [files](const RecordedRequest &r) {
             if (!files.contains(r.path))
                 return FakeAnswer::text(404, "no");
@@ -321,7 +322,7 @@ private slots:
         QTRY_COMPARE(dialogs().openCount(), 1);
         dialogs().animated = false;
         closeDialogs();
-        _slides << drawSlide(_dir.filePath("slide1.png"), QColor("#7a1f1f")) << drawSlide(_dir.filePath("slide2.png"), QColor("#1f4a7a"));
+        _slides << _server->baseUrl() + "/slide1.png" << _server->baseUrl() + "/slide2.png";
     }
     void cleanup()
     {
