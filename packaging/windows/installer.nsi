@@ -124,6 +124,12 @@ Section "${PRODUCT}" SecMain
   SectionIn RO
   SetShellVarContext current
   Call CloseRunningDisplay
+  ; An installation already there is removed by its own uninstaller first,
+  ; in place: files an older version had and this one has not go with it,
+  ; and only those (the settings and the pairing stay, as always).
+  ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+    ExecWait '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR'
+  ${EndIf}
 
   SetOutPath "$INSTDIR"
   !include "${FILES}"
