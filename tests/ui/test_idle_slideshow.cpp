@@ -13,6 +13,7 @@
 #include "branding/services/service_varnel_design.h"
 #include "support/di/service_registry.h"
 #include "support/fake_http_server.h"
+#include "support/images/image_cache.h"
 #include "support/libs/logger/logger.h"
 #include "support/quick_items.h"
 #include "support/screen_capture.h"
@@ -322,6 +323,22 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(errorLinesWith(url).size(), 1);
+    }
+
+    // Every image is fetched into the shared cache as the slideshow starts, also those no page shows yet,
+    // so each page has its picture when it comes.
+    void preloadsEveryImage()
+    {
+        QStringList images;
+        for (int n = 0; n < 4; ++n)
+            images << slide(n) + QStringLiteral("?preload");
+        showIdle(images);
+        QTRY_VERIFY(slides());
+        slides()->setInterval(60000); // the pager stays on its first page
+        QTRY_VERIFY(service<ImageCache>().memoryImage(images[3]).has_value());
+        QCOMPARE(slides()->currentIndex(), 0);
+        for (QQuickItem *page : pages())
+            QVERIFY(page->property("source").toString() != images[3]);
     }
 
     // Back to idle after an order: the pictures are in the shared cache, so the very first frame of the

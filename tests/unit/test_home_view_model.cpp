@@ -376,6 +376,58 @@ private slots:
         QCOMPARE(scroll.count(), 0);
     }
 
+    // The pages are rows: a new list changes what they show, never how many there are, so the pager keeps
+    // its place; only becoming or stopping being empty adds or takes the rows. Page i shows image i modulo
+    // the count, also for one image.
+    void idlePages_data()
+    {
+        QTest::addColumn<QStringList>("from");
+        QTest::addColumn<QStringList>("to");
+        QTest::addColumn<QString>("signal"); // inserted, removed, changed, none
+        QTest::addColumn<QStringList>("pages"); // what pages 0..3 show afterwards
+        const QString a = "http://127.0.0.1/a.png", b = "http://127.0.0.1/b.png", c = "http://127.0.0.1/c.png";
+        QTest::newRow("first list") << QStringList() << QStringList{a} << "inserted" << QStringList{a, a, a, a};
+        QTest::newRow("replaced") << QStringList{a, b} << QStringList{c, a} << "changed" << QStringList{c, a, c, a};
+        QTest::newRow("grown") << QStringList{a} << QStringList{a, b, c} << "changed" << QStringList{a, b, c, a};
+        QTest::newRow("emptied") << QStringList{a, b} << QStringList() << "removed" << QStringList{"", "", "", ""};
+        QTest::newRow("the same") << QStringList{a, b} << QStringList{a, b} << "none" << QStringList{a, b, a, b};
+    }
+    void idlePages()
+    {
+        QFETCH(QStringList, from);
+        QFETCH(QStringList, to);
+        QFETCH(QString, signal);
+        QFETCH(QStringList, pages);
+        WidgetIdleModel idle;
+        idle.setImages(from);
+        QSignalSpy inserted(&idle, &QAbstractItemModel::rowsInserted), removed(&idle, &QAbstractItemModel::rowsRemoved),
+            changed(&idle, &QAbstractItemModel::dataChanged), reset(&idle, &QAbstractItemModel::modelReset);
+        idle.setImages(to);
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(inserted.count(), signal == "inserted" ? 1 : 0);
+        QCOMPARE(removed.count(), signal == "removed" ? 1 : 0);
+        QCOMPARE(changed.count(), signal == "changed" ? 1 : 0);
+        QCOMPARE(idle.rowCount(), to.isEmpty() ? 0 : WidgetIdleModel::pageCount);
+        for (int page = 0; page < pages.size(); ++page)
+            QCOMPARE(idle.imageAt(page), pages[page]);
+        if (!to.isEmpty())
+            QCOMPARE(idle.data(idle.index(WidgetIdleModel::pageCount - 1), WidgetIdleModel::UrlRole).toString(),
+                     to[(WidgetIdleModel::pageCount - 1) % to.size()]);
+    }
+
+    // A failed picture is reported once, and only while it belongs to the list the pages show.
+    void idlePageFailures()
+    {
+        WidgetIdleModel idle;
+        idle.setImages({"http://127.0.0.1/a.png", "http://127.0.0.1/b.png"});
+        QSignalSpy failed(&idle, &WidgetIdleModel::imageFailed);
+        idle.pageFailed("http://127.0.0.1/a.png", "HTTP 404", false);
+        idle.pageFailed("http://127.0.0.1/a.png", "HTTP 404", false); // another page of the same image
+        idle.pageFailed("http://127.0.0.1/old.png", "HTTP 404", false); // a page of an earlier list
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first(), QVariantList({"http://127.0.0.1/a.png", "HTTP 404", false}));
+    }
+
     void sliderIndicator_data()
     {
         QTest::addColumn<int>("count");
