@@ -38,8 +38,6 @@ Rectangle {
         model: slides
         cacheBuffer: width
         onContentXChanged: if (width > 0) slides.setPosition(contentX / width)
-        // A new window size keeps the page that was shown, whole.
-        onWidthChanged: if (width > 0 && !move.running) contentX = slides.page * width
         delegate: WidgetNetworkImage {
             objectName: "idlePage"
             required property string url

@@ -325,6 +325,36 @@ private slots:
         QCOMPARE(errorLinesWith(url).size(), 1);
     }
 
+    // A new window size keeps the page that was shown, whole, and the indicator with it.
+    void resizeKeepsThePage_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1080x1080") << QSize(1080, 1080);
+    }
+    void resizeKeepsThePage()
+    {
+        QFETCH(QSize, size);
+        showIdle({slide(0), slide(1), slide(2)});
+        QTRY_VERIFY(slides());
+        slides()->setInterval(tick);
+        QTRY_VERIFY(pagesReady());
+        QTRY_COMPARE(slides()->currentIndex(), 1);
+        QTRY_COMPARE(pager()->property("contentX").toDouble(), pager()->width()); // the move is over
+        slides()->setInterval(60000);
+        _shell->window()->resize(size);
+        QTRY_COMPARE(root()->width(), qreal(size.width()));
+        QTRY_VERIFY(pagesReady());
+        QCOMPARE(pager()->property("contentX").toDouble(), pager()->width());
+        QCOMPARE(slides()->currentIndex(), 1);
+        QCOMPARE(shownSlide(), 1);
+        const QImage frame = _shell->window()->grabWindow();
+        QCOMPARE(slideOf(frame.pixelColor(2, frame.height() / 3)), 1);
+        QCOMPARE(slideOf(frame.pixelColor(frame.width() - 3, frame.height() / 3)), 1);
+        _shell->window()->resize(1024, 768);
+        QTRY_COMPARE(root()->width(), 1024.0);
+    }
+
     // Every image is fetched into the shared cache as the slideshow starts, also those no page shows yet,
     // so each page has its picture when it comes.
     void preloadsEveryImage()

@@ -127,7 +127,6 @@ void WidgetIdleModel::setPosition(double position)
         _page = page;
         if (_active)
             _timer.start();
-        emit pageChanged();
     }
 }
 

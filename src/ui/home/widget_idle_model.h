@@ -22,8 +22,6 @@ class WidgetIdleModel : public QAbstractListModel {
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
     Q_PROPERTY(bool active READ isActive WRITE setActive NOTIFY activeChanged)
-    // The page nearest to the pager's position, where a resized pager is put back.
-    Q_PROPERTY(int page READ page NOTIFY pageChanged)
 public:
     enum Role { UrlRole = Qt::UserRole + 1, ImageIndexRole };
     // Pages of the endless pager; each tick brings the pager back near page 0, so it never runs out.
@@ -53,7 +51,6 @@ public:
     void setInterval(int ms);
     bool isActive() const { return _active; }
     void setActive(bool active);
-    int page() const { return _page; }
 
     // The pager moved.
     Q_INVOKABLE void setPosition(double position);
@@ -71,7 +68,6 @@ signals:
     void currentIndexChanged();
     void intervalChanged();
     void activeChanged();
-    void pageChanged();
     // jumpTo -1: no jump; then animate to animateTo over 500 ms.
     void scrollRequested(int jumpTo, int animateTo);
     // For the failed-image path of the home screen.
