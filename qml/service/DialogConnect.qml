@@ -61,7 +61,7 @@ Item {
                                          Object.assign({}, Design.modern.basic, { height: 1.0 }))
             textColor: Design.configSwitch(Design.basic.basic_3, Design.classic.basic_1, Design.modernDialogInk)
             hintStyle: Design.textSwitch(Design.basic.basic, Design.classic.basic, Design.modern.basic)
-            hintColor: Design.configSwitch(Design.basic.basic_2, Design.classic.dark_1, Design.modern.dark_1)
+            hintColor: Design.dialogMutedColor
             dividerColor: Design.configSwitch(Design.basic.basic_2, Design.classic.secondary,
                                               Design.isDark ? Design.modern.basic_1 : Design.modern.basic_3)
             errorText: dialog.viewModel.errorText

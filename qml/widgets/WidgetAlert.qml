@@ -30,7 +30,7 @@ Item {
             visible: alert.viewModel.isError && alert.labelFirst
             width: parent.width
             text: alert.viewModel.errorLabel
-            color: Design.configSwitch(Design.basic.basic_3, Design.classic.dark_1, Design.modern.dark_1)
+            color: Design.configSwitch(Design.basic.basic_3, Design.dialogMutedColor, Design.dialogMutedColor)
             textStyle: Design.textSwitch(Object.assign({}, Design.basic.small_2, { weight: 600 }),
                                          Object.assign({}, Design.classic.small_2, { weight: 600 }), Design.modern.small_2)
             horizontalAlignment: Design.isBasic ? Text.AlignLeft : Text.AlignHCenter

@@ -13,6 +13,7 @@
 #include "branding/services/service_varnel_design.h"
 #include "branding/tools/fonts_loader.h"
 #include "branding/translate/app_translates.h"
+#include "ui/home/view_look.h"
 
 namespace {
 template <class T> QVariant variantOf(const T &) { return {}; } // records stay in C++
@@ -215,6 +216,13 @@ void DesignModel::rebuild()
              : active == DesignPreset::modern ? (_isDark ? m.colorBasicF0F0F0() : m.colorBasic202020())
                                               : b.colorPlainFFFFFF();
     _modernInk = _isDark ? m.colorBasic202020() : m.colorBasicF0F0F0();
+    // Modern's light theme lays a dark panel under slots meant for a light one: "dark_1" and "error" are
+    // deep reds there, and basic's "basic_2" is nearly the white panel; they give way to slots that read.
+    _dialogMuted = active == DesignPreset::classic ? ViewLook::firstReadableOn({c.colorDark808080(), c.colorDark686868()}, _panel)
+                   : active == DesignPreset::modern ? ViewLook::firstReadableOn({m.colorDark583030(), m.colorBasicD0D0D0()}, _panel)
+                                                    : ViewLook::firstReadableOn({b.colorBasicD8D8D8(), b.colorDark606060()}, _panel);
+    const QColor modernPanel = _isDark ? m.colorBasicF0F0F0() : m.colorBasic202020();
+    _modernError = ViewLook::firstReadableOn({m.colorError7F0000(), m.colorGeneralFF6060()}, modernPanel);
     _navigationBar = active == DesignPreset::classic ? (_isDark ? c.colorBasic080808() : c.colorSuperDark303030())
                      : active == DesignPreset::modern ? m.colorBasic202020()
                                                       : b.colorLight202020();

@@ -48,6 +48,11 @@ class DesignModel : public QObject {
     Q_PROPERTY(QColor dialogPanelColor READ dialogPanelColor NOTIFY changed)
     // Text on modern's dialog panel (titles, messages, typed codes): the panel's opposite.
     Q_PROPERTY(QColor modernDialogInk READ modernDialogInk NOTIFY changed)
+    // Muted texts on the dialog panel (the field's hint; the alert's error label under classic and modern):
+    // basic "basic_2", classic and modern "dark_1", each replaced where it would vanish on the panel.
+    Q_PROPERTY(QColor dialogMutedColor READ dialogMutedColor NOTIFY changed)
+    // Error texts and lines on modern's dialog panel: "error", or "general" where the theme's "error" would vanish.
+    Q_PROPERTY(QColor modernDialogError READ modernDialogError NOTIFY changed)
     // The system navigation bar under a page frame.
     Q_PROPERTY(QColor navigationBarColor READ navigationBarColor NOTIFY changed)
     // Both buttons: "button_border_radius" when set, else basic 4, classic and modern 0.
@@ -99,6 +104,8 @@ public:
     QColor dialogBarrierColor() const { return _barrier; }
     QColor dialogPanelColor() const { return _panel; }
     QColor modernDialogInk() const { return _modernInk; }
+    QColor dialogMutedColor() const { return _dialogMuted; }
+    QColor modernDialogError() const { return _modernError; }
     double buttonRadius() const { return _buttonRadius; }
     QColor navigationBarColor() const { return _navigationBar; }
     QString preloaderKind() const { return _preloaderKind; }
@@ -137,7 +144,7 @@ private:
     bool _isBasic = true, _isClassic = false, _isModern = false, _isDark = false, _upperCase = true;
     double _dividerSize = 1;
     QVariantMap _basic, _classic, _modern, _config;
-    QColor _overlay, _barrier, _panel, _modernInk, _navigationBar;
+    QColor _overlay, _barrier, _panel, _modernInk, _dialogMuted, _modernError, _navigationBar;
     double _buttonRadius = 4;
     QString _preloaderKind, _preloaderSource;
 };

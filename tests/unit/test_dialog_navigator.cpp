@@ -10,6 +10,7 @@
 #include "support/branding_test_env.h"
 #include "ui/design_model.h"
 #include "ui/dialog_host.h"
+#include "ui/home/view_look.h"
 #include "ui/service/dialog_connect_model.h"
 #include "ui/service/dialog_texts.h"
 #include "ui/tap_guard.h"
@@ -232,12 +233,18 @@ private slots:
         QTest::addColumn<QColor>("panel");
         QTest::addColumn<double>("radius");
         QTest::addColumn<double>("divider");
-        QTest::newRow("basic light") << "basic" << "light" << QColor(0, 0, 0, 102) << QColor(0xFEFEFE) << 4.0 << 1.0;
-        QTest::newRow("basic dark") << "basic" << "dark" << QColor(255, 255, 255, 102) << QColor(QRgb(0x000000)) << 4.0 << 1.0;
-        QTest::newRow("classic light") << "classic" << "light" << QColor(0xD8, 0xD8, 0xD8, 204) << QColor(0xF8F8F8) << 0.0 << 1.5;
-        QTest::newRow("classic dark") << "classic" << "dark" << QColor(0x30, 0x30, 0x30, 204) << QColor(0x080808) << 0.0 << 1.5;
-        QTest::newRow("modern light") << "modern" << "light" << QColor(0, 0, 0, 102) << QColor(0x202020) << 0.0 << 2.0;
-        QTest::newRow("modern dark") << "modern" << "dark" << QColor(255, 255, 255, 102) << QColor(0x202020) << 0.0 << 2.0;
+        // Muted texts and modern's error texts on the panel: the Part's slot, or the one taking its part where it vanishes.
+        QTest::addColumn<QColor>("muted");
+        QTest::addColumn<QColor>("modernError");
+        // Basic's "basic_2" is nearly the white panel: the hint takes "dark_1".
+        QTest::newRow("basic light") << "basic" << "light" << QColor(0, 0, 0, 102) << QColor(0xFEFEFE) << 4.0 << 1.0 << QColor(0x606060) << QColor();
+        QTest::newRow("basic dark") << "basic" << "dark" << QColor(255, 255, 255, 102) << QColor(QRgb(0x000000)) << 4.0 << 1.0 << QColor(0x646464) << QColor();
+        QTest::newRow("classic light") << "classic" << "light" << QColor(0xD8, 0xD8, 0xD8, 204) << QColor(0xF8F8F8) << 0.0 << 1.5 << QColor(0x808080) << QColor();
+        QTest::newRow("classic dark") << "classic" << "dark" << QColor(0x30, 0x30, 0x30, 204) << QColor(0x080808) << 0.0 << 1.5 << QColor(0x808080) << QColor();
+        // Modern's panel is dark in both themes: the deep-red "dark_1" gives way to "basic_2", the light
+        // theme's deep-red "error" to "general".
+        QTest::newRow("modern light") << "modern" << "light" << QColor(0, 0, 0, 102) << QColor(0x202020) << 0.0 << 2.0 << QColor(0xD0D0D0) << QColor(0xFF6060);
+        QTest::newRow("modern dark") << "modern" << "dark" << QColor(255, 255, 255, 102) << QColor(0x202020) << 0.0 << 2.0 << QColor(0xD0D0D0) << QColor(0xFF4343);
     }
     void designFactsOfTheModalFrame()
     {
@@ -258,6 +265,12 @@ private slots:
             QVERIFY(design.modernDialogInk() != panel);
             QCOMPARE(design.modernDialogInk(),
                      design.modern().value(theme == QLatin1String("dark") ? "basic_3" : "basic_1").value<QColor>());
+        }
+        QTEST(design.dialogMutedColor(), "muted");
+        QVERIFY(ViewLook::contrastRatio(design.dialogMutedColor(), panel) >= ViewLook::minimumContrast);
+        if (preset == QLatin1String("modern")) {
+            QTEST(design.modernDialogError(), "modernError");
+            QVERIFY(ViewLook::contrastRatio(design.modernDialogError(), panel) >= ViewLook::minimumContrast);
         }
         QCOMPARE(design.buttonRadius(), radius);
         QCOMPARE(design.dividerSize(), divider);

@@ -14,7 +14,7 @@ Column {
     property var textStyle: Design.textSwitch(Design.basic.basic, Design.classic.basic, Design.modern.basic)
     property color textColor: Design.configSwitch(Design.basic.basic_3, Design.classic.basic_1, Design.modern.basic_3)
     property var hintStyle: textStyle
-    property color hintColor: Design.configSwitch(Design.basic.basic_2, Design.classic.dark_1, Design.modern.dark_1)
+    property color hintColor: Design.dialogMutedColor
     property color dividerColor: Design.configSwitch(Design.basic.basic_2, Design.classic.secondary, Design.modern.basic_3)
     property real dividerTopPadding: 0
     property alias text: input.text
@@ -36,7 +36,7 @@ Column {
             opacity: field.errorShown ? 1 : 0
             visible: opacity > 0
             Behavior on opacity { NumberAnimation { duration: 400 } }
-            color: field.isError ? Design.configSwitch(Design.basic.error, Design.classic.error, Design.modern.error)
+            color: field.isError ? Design.configSwitch(Design.basic.error, Design.classic.error, Design.modernDialogError)
                                  : Design.configSwitch(Design.basic.general_v2, Design.classic.secondary, Design.modern.basic_1)
             textStyle: Design.textSwitch(Design.basic.small, Design.classic.small, Design.modern.small_2)
         }
@@ -77,8 +77,8 @@ Column {
         objectName: "fieldUnderline"
         width: parent.width
         thickness: 1.0
-        color: field.isError ? Design.configSwitch(Design.basic.error, Design.classic.error, Design.modern.error)
-             : field.hasFocus ? Design.configSwitch(Design.basic.basic_3, Design.classic.dark_1, Design.modern.error)
+        color: field.isError ? Design.configSwitch(Design.basic.error, Design.classic.error, Design.modernDialogError)
+             : field.hasFocus ? Design.configSwitch(Design.basic.basic_3, Design.classic.dark_1, Design.modernDialogError)
              : field.dividerColor
     }
 }

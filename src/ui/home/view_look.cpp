@@ -65,4 +65,12 @@ QColor readableOn(const QColor &text, const QColor &background)
         [](const DesignConfigModern &r) { return std::pair(r.colorBasicF0F0F0(), r.colorBasic202020()); });
     return contrastRatio(light, background) >= contrastRatio(dark, background) ? light : dark;
 }
+
+QColor firstReadableOn(std::initializer_list<QColor> colors, const QColor &background)
+{
+    for (const QColor &color : colors)
+        if (contrastRatio(color, background) >= minimumContrast)
+            return color;
+    return readableOn(*colors.begin(), background);
+}
 } // namespace ViewLook

@@ -4,6 +4,7 @@
 // View models hand these maps out so no QML file names a family or a size.
 #include <QColor>
 #include <QVariantMap>
+#include <initializer_list>
 
 #include "branding/models/text_style.h"
 
@@ -24,4 +25,7 @@ inline constexpr double minimumContrast = 3.0;
 // The text colour as the design gives it when it stands out on the background, else the preset's light or
 // dark text tone, whichever stands out more.
 QColor readableOn(const QColor &text, const QColor &background);
+// The first of the colours that stands out on the background (the design's own slot first, then the
+// slots that take its part where it would vanish); when none does, readableOn of the first.
+QColor firstReadableOn(std::initializer_list<QColor> colors, const QColor &background);
 } // namespace ViewLook
