@@ -6,6 +6,7 @@
 #include "support/branding_test_env.h"
 #include "support/tools/tools_mapper.h"
 #include "ui/home/view_look.h"
+#include "ui/home_view_model.h"
 #include "ui/order/widget_order_model.h"
 
 namespace {
@@ -349,7 +350,8 @@ private slots:
     }
 
     // A card that carries news (promotions applied, points to come) must read clearly in every
-    // preset and theme; the idle cards are greyed out on purpose.
+    // preset and theme, and so must the service icons on the bar and the modifiers' prices on the
+    // page; the idle cards are greyed out on purpose.
     void cardTextsStandOut_data()
     {
         QTest::addColumn<QString>("preset");
@@ -370,6 +372,16 @@ private slots:
             const QColor fore = look.value(card + "Text").value<QColor>();
             const double ratio = ViewLook::contrastRatio(fore, back);
             QVERIFY2(ratio >= 2.0, qPrintable(QStringLiteral("%1: %2 on %3, contrast %4").arg(card, fore.name(), back.name()).arg(ratio)));
+        }
+        // The service icons on the bar, and a modifier's price on the page.
+        const QColor page = HomeViewModel::buildLook().value("pageColor").value<QColor>();
+        const QList<std::tuple<QString, QColor, QColor>> marks{
+            {"iconColor", look.value("iconColor").value<QColor>(), look.value("barColor").value<QColor>()},
+            {"modifierPriceAccent", look.value("modifierPriceAccent").toMap().value("color").value<QColor>(), page},
+            {"modifierPrice", look.value("modifierPrice").toMap().value("color").value<QColor>(), page}};
+        for (const auto &[name, fore, back] : marks) {
+            const double ratio = ViewLook::contrastRatio(fore, back);
+            QVERIFY2(ratio >= 2.0, qPrintable(QStringLiteral("%1: %2 on %3, contrast %4").arg(name, fore.name(), back.name()).arg(ratio)));
         }
     }
 };

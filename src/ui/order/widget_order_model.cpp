@@ -128,10 +128,14 @@ QVariantMap WidgetOrderModel::buildLook()
     QVariantMap look;
     auto put = [&look](const char *key, const QVariant &value) { look.insert(QLatin1String(key), value); };
 
-    put("barColor", DALVI_PRESET(b.colorGeneralFF1E1E(), c.colorGeneralD1B155(), m.colorGeneralFF6060()));
     put("title", DALVI_PRESET(text(b.styleName40(), b.color101010()), text(c.styleName50(), c.colorBasic080808()),
                               text(m.styleName42(), m.colorBasic202020())));
-    put("iconColor", DALVI_PRESET(b.colorBasicF8F8F8(), c.colorBasicF8F8F8(), m.colorBasicF0F0F0()));
+    const QColor bar = DALVI_PRESET(b.colorGeneralFF1E1E(), c.colorGeneralD1B155(), m.colorGeneralFF6060());
+    const QColor page = DALVI_PRESET(b.colorPlainFFFFFF(), c.colorBasic080808(), m.colorGeneralFF6060());
+    put("barColor", bar);
+    // The service icons sit on the bar: "basic_1" turns dark in the dark themes, where classic's gold and
+    // modern's deep red bar would swallow it, so they take the text tone that stands out there.
+    put("iconColor", ViewLook::readableOn(DALVI_PRESET(b.colorBasicF8F8F8(), c.colorBasicF8F8F8(), m.colorBasicF0F0F0()), bar));
     put("name", DALVI_PRESET(text(b.styleSmall14(), b.color101010()), text(c.styleSmall14(), c.colorBasicF8F8F8()),
                              text(m.styleSmall14(), m.colorBasic202020())));
     put("quantity", DALVI_PRESET(text(b.styleGSmall2(), b.color101010()), text(c.styleSmall14(), c.colorBasicF8F8F8()),
@@ -141,8 +145,9 @@ QVariantMap WidgetOrderModel::buildLook()
     put("modifiersTitleText", toString(AppTranslates::orderModifiersTitle));
     put("modifiersDividerColor", DALVI_PRESET(b.colorBasicD8D8D8(), c.colorSecondary625225(), m.colorBasic202020()));
     put("modifiersDividerThickness", DALVI_PRESET(1.0, 1.5, 1.0));
+    // Classic's light page is nearly as light as its "tertiary": the accent takes the theme's gold "general" there.
     put("modifierPriceAccent", DALVI_PRESET(text(b.styleGSmall2(), b.colorDark606060()),
-                                            text(c.styleSmall14(), c.colorTertiaryF4B500()),
+                                            text(c.styleSmall14(), ViewLook::firstReadableOn({c.colorTertiaryF4B500(), c.colorGeneralD1B155()}, page)),
                                             text(m.styleSmall14(), m.colorTertiaryFFEEB1())));
     put("modifierPrice", DALVI_PRESET(text(b.styleGSmall2(), b.colorDark606060()), text(c.styleSmall14(), c.colorDark808080()),
                                       text(m.styleSmall14(), m.colorDark583030())));
