@@ -298,6 +298,8 @@ private slots:
         QTest::addColumn<QString>("points");
         QTest::newRow("basic") << "basic" << "light" << "#66000000" << "#fefefe" << "#101010" << "#42af00" << "#ff1e1e";
         QTest::newRow("classic") << "classic" << "dark" << "#cc303030" << "#080808" << "#d8d8d8" << "#51cf5e" << "#d1b155";
+        // Classic's light green would vanish on the light-theme panel: the paid mark takes the text tone.
+        QTest::newRow("classic light") << "classic" << "light" << "#ccd8d8d8" << "#f8f8f8" << "#303030" << "#080808" << "#977c2c";
         QTest::newRow("modern light") << "modern" << "light" << "#66000000" << "#202020" << "#f0f0f0" << "#027f00" << "#ff6060";
         // The dark theme's deep-red "general" would vanish on the panel.
         QTest::newRow("modern dark") << "modern" << "dark" << "#66ffffff" << "#202020" << "#f0f0f0" << "#037f00" << "#f0f0f0";

@@ -77,6 +77,7 @@ QVariantMap DialogPaymentView::buildLook()
     // text tone that stands out, as the loyalty cards' texts do.
     const QColor general = DALVI_PRESET(b.colorGeneralFF1E1E(), c.colorGeneralD1B155(), m.colorGeneralFF6060());
     put("points", text(message, readableOn(general, panel), messageSize * 24 / 20, 1.1));
-    put("successColor", DALVI_PRESET(b.colorSuccess42AF00(), c.colorSuccess51CF5E(), m.colorSuccess027F00()));
+    // Classic's light green "success" all but vanishes on its light-theme panel: the paid mark takes the text tone there.
+    put("successColor", DALVI_PRESET(b.colorSuccess42AF00(), readableOn(c.colorSuccess51CF5E(), panel), m.colorSuccess027F00()));
     return look;
 }
