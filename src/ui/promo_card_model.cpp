@@ -12,6 +12,7 @@
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/tools/tools_event_bus.h"
+#include "ui/home/view_look.h"
 #include "ui/loyalty_cards_model.h"
 #include "ui/vector_image_provider.h"
 
@@ -97,9 +98,13 @@ void PromoCardModel::refresh()
     }
     case DesignPreset::classic: {
         const DesignConfigClassic &r = design.resolvedClassic();
-        const QColor text = config.bannerLabelTextColor.value_or(r.colorBasicD8D8D8());
-        for (qsizetype i = 0; i < _tags.size(); ++i)
-            _labels.append(label(_tags[i], i == 0 ? r.colorGeneralD1B155() : r.colorBasic080808(), none, text, i == 0));
+        // "basic_2" is a light grey in the dark theme, lost on the first label's gold: unless the design
+        // names the labels' colour, each label's text takes the tone that stands out on its own fill.
+        for (qsizetype i = 0; i < _tags.size(); ++i) {
+            const QColor fill = i == 0 ? r.colorGeneralD1B155() : r.colorBasic080808();
+            const QColor text = config.bannerLabelTextColor.value_or(ViewLook::readableOn(r.colorBasicD8D8D8(), fill));
+            _labels.append(label(_tags[i], fill, none, text, i == 0));
+        }
         _labelHeight = 20;
         _labelPadding = 5;
         _background = r.colorPlain000000();
@@ -108,12 +113,15 @@ void PromoCardModel::refresh()
     }
     case DesignPreset::modern: {
         const DesignConfigModern &r = design.resolvedModern();
-        const QColor others = config.bannerLabelTextColor.value_or(r.colorSecondaryFFDC60());
         const bool upper = config.isDefaultUpperCase();
+        // The labels lie below the reach of the card's dark tone, on the picture itself, where no colour
+        // reads on every picture: each label is backed by the tone's black, and the dark theme's deep-red
+        // "general" gives way there to the text tone that stands out on it.
+        const QColor tone(Qt::black);
         for (qsizetype i = 0; i < _tags.size(); ++i) {
             const QString text = upper ? _tags[i].toUpper() : _tags[i];
-            const QColor color = i == 0 ? r.colorGeneralFF6060() : r.colorSecondaryFFDC60();
-            _labels.append(label(text, none, color, i == 0 ? r.colorGeneralFF6060() : others, i == 0));
+            const QColor color = ViewLook::readableOn(i == 0 ? r.colorGeneralFF6060() : r.colorSecondaryFFDC60(), tone);
+            _labels.append(label(text, tone, color, i == 0 ? color : config.bannerLabelTextColor.value_or(color), i == 0));
         }
         _labelHeight = 30;
         _labelPadding = 10;

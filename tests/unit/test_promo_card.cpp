@@ -6,6 +6,7 @@
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
 #include "support/tools/tools_event_bus.h"
+#include "ui/home/view_look.h"
 #include "ui/promo_card_model.h"
 #include "ui/vector_image_provider.h"
 
@@ -87,14 +88,47 @@ private slots:
             design["banner_label_text_color"] = labelColor.toStdString();
         PromoRig rig(design);
         PromoCardModel card;
-        card.setTags({"A"});
+        card.setTags({"A", "B"});
         const DesignConfigClassic &c = service<ServiceVarnelDesign>().resolvedClassic();
-        const QColor text = card.labels().first().toMap().value("textColor").value<QColor>();
+        const QColor text = card.labels().last().toMap().value("textColor").value<QColor>();
         QCOMPARE(text, labelColor.isEmpty() ? c.colorBasicD8D8D8() : QColor("#" + labelColor));
+        // The dark theme's light grey would vanish on the first label's gold: it takes the dark tone there.
+        const QColor first = card.labels().first().toMap().value("textColor").value<QColor>();
+        QCOMPARE(first, !labelColor.isEmpty() ? QColor("#" + labelColor) : theme == "dark" ? c.colorBasic080808() : c.colorBasicD8D8D8());
         QCOMPARE(card.toneBase(), theme == "light" ? c.colorBasicF8F8F8() : c.colorPlain000000());
         QCOMPARE(card.toneGradient(), theme == "light" ? c.colorBasicF8F8F8() : c.colorBasic080808());
         QCOMPARE(card.frameColor(), c.colorSecondary625225());
         QCOMPARE(card.backgroundColor(), c.colorPlain000000());
+    }
+
+    // Every label's text reads on its own box under each preset and theme (modern's boxes are backed
+    // by the tone's black, since the picture under them may be anything).
+    void labelsStandOutOnTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("theme");
+        for (const char *preset : {"basic", "classic", "modern"})
+            for (const char *theme : {"light", "dark"})
+                QTest::addRow("%s %s", preset, theme) << preset << theme;
+    }
+    void labelsStandOutOnTheirBoxes()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QString, theme);
+        PromoRig rig(Json{{"preset", preset.toStdString()}, {"color_theme", theme.toStdString()}});
+        PromoCardModel card;
+        card.setTags({"Акция", "Новинка"});
+        for (const QVariant &entry : card.labels()) {
+            const QVariantMap label = entry.toMap();
+            const QColor fill = label.value("fill").value<QColor>();
+            const QColor text = label.value("textColor").value<QColor>();
+            QCOMPARE(fill.alpha(), 255);
+            const double ratio = ViewLook::contrastRatio(text, fill);
+            QVERIFY2(ratio >= ViewLook::minimumContrast,
+                     qPrintable(QStringLiteral("%1: %2 on %3, contrast %4").arg(label.value("text").toString(), text.name(), fill.name()).arg(ratio)));
+            if (preset == "modern")
+                QCOMPARE(label.value("border").value<QColor>(), text);
+        }
     }
 
     void stub_data()
