@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ui/design_model.h"
+#include "ui/home/view_look.h"
 
 QFont FittedNameLayout::fontFor(const TextStyle &style, double pixelSize)
 {
@@ -72,11 +73,20 @@ void FittedNameLayout::update(const NameLayoutInput &input)
     const QList<TextSpan> spans = ToolsRichText::buildSpans(_in.items, _in.style, _in.color, _in.upperCase);
     _text.clear();
     _formats.clear();
-    for (const TextSpan &span : spans) {
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        const TextSpan &span = spans[i];
         QTextLayout::FormatRange range;
         range.start = int(_text.size());
         range.length = int(span.text.size());
-        range.format.setForeground(span.color);
+        // A highlighted segment is drawn on its box: the name's colour, unless the box would swallow it
+        // (classic's light-grey name on its gold), then the text tone that stands out there.
+        QColor color = span.color;
+        if (i < _in.items.size() && TextItemTypes::isColor(_in.items[i].type)) {
+            const QColor box = ToolsRichText::highlightColor(_in.items[i].type);
+            if (box.alpha() > 0)
+                color = ViewLook::readableOn(color, box);
+        }
+        range.format.setForeground(color);
         _formats.append(range);
         _text += span.text;
     }
@@ -161,6 +171,26 @@ QList<QRectF> FittedNameLayout::lineRects() const
         const double x1 = line.cursorToX(line.textStart());
         out.append(QRectF(x1, i * _lineBox, line.naturalTextWidth(), _lineBox));
     }
+    return out;
+}
+
+QList<ColouredRun> FittedNameLayout::runs() const
+{
+    QList<ColouredRun> out;
+    if (!_layout)
+        return out;
+    const int shown = _in.lineLimit > 0 ? std::min(_layout->lineCount(), _in.lineLimit) : _layout->lineCount();
+    for (const QTextLayout::FormatRange &range : _formats)
+        for (int i = 0; i < shown; ++i) {
+            const QTextLine line = _layout->lineAt(i);
+            const int from = std::max(range.start, line.textStart());
+            const int to = std::min(range.start + range.length, line.textStart() + line.textLength());
+            if (to <= from)
+                continue;
+            const double x1 = line.cursorToX(from), x2 = line.cursorToX(to);
+            out.append({QRectF(std::min(x1, x2), i * _lineBox, std::abs(x2 - x1), _lineBox), range.format.foreground().color(),
+                        _text.mid(from, to - from)});
+        }
     return out;
 }
 

@@ -32,6 +32,13 @@ struct HighlightBox {
     QColor color;
 };
 
+// A stretch of one colour on one drawn line: where it is laid out and the colour it is drawn in.
+struct ColouredRun {
+    QRectF rect;
+    QColor color;
+    QString text;
+};
+
 class FittedNameLayout {
 public:
     // Lays out and fits; cheap to call again with the same input (the caller decides when).
@@ -46,6 +53,8 @@ public:
     int lineCount() const { return _layout ? _layout->lineCount() : 0; }
     // The laid-out line rectangles (each line's box, as wide as its text).
     QList<QRectF> lineRects() const;
+    // The drawn text by colour: one run per span and line, within the line limit.
+    QList<ColouredRun> runs() const;
     void draw(QPainter *painter, const QPointF &origin) const;
 
     // The font the name is drawn with at a pixel size.

@@ -3,6 +3,7 @@
 
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
+#include "ui/home/view_look.h"
 #include "ui/widget_promo_name.h"
 
 namespace {
@@ -130,6 +131,39 @@ private slots:
         QCOMPARE(box.rect.top(), box.text.top() + topShift);
         QCOMPARE(box.rect.height(), box.text.height() + heightChange);
         QCOMPARE(box.color, ToolsRichText::highlightColor(TextItemType::general));
+    }
+
+    // A highlighted segment reads on its own box in every preset and theme; the rest keeps the name's colour.
+    void highlightedTextStandsOutOnItsBox_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QString>("theme");
+        for (const char *preset : {"basic", "classic", "modern"})
+            for (const char *theme : {"light", "dark"})
+                QTest::addRow("%s %s", preset, theme) << preset << theme;
+    }
+    void highlightedTextStandsOutOnItsBox()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QString, theme);
+        NameRig rig(Json{{"preset", preset.toStdString()}, {"color_theme", theme.toStdString()}});
+        const WidgetPromoName &item = rig.lay("Big @GENERAL@sale@GENERAL@ today", 3, QSizeF(900, 400));
+        const FittedNameLayout &layout = item.layout();
+        const NameLayoutInput in = WidgetPromoName::inputFor("Big @GENERAL@sale@GENERAL@ today", 3);
+        QCOMPARE(layout.boxes().size(), 1);
+        const HighlightBox box = layout.boxes().first();
+        bool boxed = false;
+        for (const ColouredRun &run : layout.runs()) {
+            if (box.text.contains(run.rect.center())) {
+                boxed = true;
+                const double ratio = ViewLook::contrastRatio(run.color, box.color);
+                QVERIFY2(ratio >= ViewLook::minimumContrast,
+                         qPrintable(QStringLiteral("%1 on %2, contrast %3").arg(run.color.name(), box.color.name()).arg(ratio)));
+            } else {
+                QCOMPARE(run.color, in.color);
+            }
+        }
+        QVERIFY(boxed);
     }
 
     // A name shrunk to fit keeps the box's shift and shortening in proportion to its size.
