@@ -3,9 +3,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <qcoro/qcoroprocess.h>
+
+#include "support/host_command.h"
 
 namespace {
 QString scriptPath() { return QStringLiteral(DALVI_SOURCE_DIR "/scripts/broker"); }
@@ -71,31 +70,12 @@ AmqpConnectionSettings BrokerEnv::settings(const QString &connectionName) const
 
 QCoro::Task<ScriptResult> runBrokerScript(QString dir, QStringList args, int timeoutMs)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    HostEnvironment env;
     if (!dir.isEmpty())
         env.insert(QStringLiteral("DALVI_BROKER_DIR"), dir);
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    ScriptResult result;
-    const QString program = scriptPath();
-    auto starting = qCoro(process).start(program, args);
-    const bool started = co_await std::move(starting);
-    if (!started) {
-        result.output = process.errorString();
-        co_return result;
-    }
-    auto finishing = qCoro(process).waitForFinished(timeoutMs);
-    const bool finished = co_await std::move(finishing);
-    result.output = QString::fromUtf8(process.readAll());
-    if (!finished) {
-        process.kill();
-        process.waitForFinished(1000);
-        result.output += QStringLiteral("\n(timed out)");
-        co_return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    co_return result;
+    auto running = runHostCommand(scriptPath(), args, env, timeoutMs);
+    const HostCommandResult r = co_await std::move(running);
+    co_return ScriptResult{r.exitCode, r.output};
 }
 
 ScriptResult brokerScript(const QString &dir, const QStringList &args, int timeoutMs)

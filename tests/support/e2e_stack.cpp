@@ -7,9 +7,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <csignal>
-
 #include "support/child_process.h"
+#include "support/host_command.h"
 
 namespace {
 QString randomText(int length, const QString &alphabet)
@@ -48,27 +47,17 @@ BrokerNode::~BrokerNode()
 
 bool BrokerNode::run(const QStringList &args, QString *output, QString *error, int timeoutMs)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(DALVI_BINARY_DIR));
+    HostEnvironment env{{QStringLiteral("BUILD_DIR"), QStringLiteral(DALVI_BINARY_DIR)}};
     if (_privateDir)
         env.insert(QStringLiteral("DALVI_BROKER_DIR"), _privateDir->path());
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(DALVI_SOURCE_DIR "/scripts/broker"), args);
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(5000);
-        if (error)
-            *error = QStringLiteral("scripts/broker %1: timed out").arg(args.join(QLatin1Char(' ')));
-        return false;
-    }
-    const QString text = QString::fromUtf8(p.readAll());
+    const HostCommandResult r = hostCommand(QStringLiteral(DALVI_SOURCE_DIR "/scripts/broker"), args, env, timeoutMs);
     if (output)
-        *output = text;
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *output = r.output;
+    if (r.exitCode != 0) {
         if (error)
-            *error = QStringLiteral("scripts/broker %1 failed: %2").arg(args.join(QLatin1Char(' ')), text);
+            *error = r.output.endsWith(QLatin1String("(timed out)"))
+                         ? QStringLiteral("scripts/broker %1: timed out").arg(args.join(QLatin1Char(' ')))
+                         : QStringLiteral("scripts/broker %1 failed: %2").arg(args.join(QLatin1Char(' ')), r.output);
         return false;
     }
     return true;
@@ -134,7 +123,7 @@ bool BrokerNode::closeConnections(const QString &vhost, QString *error)
 
 DisplayProcess::~DisplayProcess() { stop(5000); }
 
-QString DisplayProcess::executable() { return QStringLiteral(DALVI_BINARY_DIR "/dalvi_display"); }
+QString DisplayProcess::executable() { return QStringLiteral(DALVI_DISPLAY_EXECUTABLE); }
 
 bool DisplayProcess::start(const QString &home, const QString &settingsFile, const QStringList &args, QString *error)
 {
@@ -172,7 +161,7 @@ bool DisplayProcess::stop(int timeoutMs)
         collect();
         return true;
     }
-    ::kill(pid_t(_process->processId()), SIGINT);
+    askToEnd(*_process);
     const bool clean = _process->waitForFinished(timeoutMs);
     if (!clean) {
         _process->kill();

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QHttpServerResponder>
-#include <QProcess>
+#include "support/host_command.h"
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -30,15 +30,15 @@ bool LocalTlsServer::start()
         return false;
     }
     const QString key = _dir.filePath(QStringLiteral("key.pem")), cert = _dir.filePath(QStringLiteral("cert.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
+    // The host's openssl (a Windows test asks the Linux side to run it).
+    const HostCommandResult made = hostCommand(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
                    QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
                    QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), key,
-                   QStringLiteral("-out"), cert});
-    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-        _error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAllStandardError());
+                   QStringLiteral("-out"), cert}, {}, 30000);
+    if (made.exitCode != 0) {
+        _error = QStringLiteral("openssl failed: ") + made.output;
         return false;
     }
     QFile keyFile(key), certFile(cert);

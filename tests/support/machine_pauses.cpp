@@ -1,9 +1,11 @@
 #include "support/machine_pauses.h"
 
 #include <algorithm>
+#if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
 #include <time.h>
+#endif
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -38,6 +40,7 @@ std::chrono::microseconds covered(const TimeSpan &span, const std::vector<TimeSp
 }
 } // namespace
 
+#if defined(__linux__)
 MachinePauses::MachinePauses()
 {
     cpu_set_t allowed;
@@ -86,6 +89,16 @@ void MachinePauses::watch(int cpu, std::size_t slot)
         last = now;
     }
 }
+#else
+// Elsewhere (Windows, where the probes would need a real-time class and a
+// virtual machine's pauses are not seen the same way) nothing is watched: no
+// CPU, no pause, and realTime() says the figures are not corrected.
+MachinePauses::MachinePauses() { _realTime = false; }
+
+MachinePauses::~MachinePauses() = default;
+
+void MachinePauses::watch(int, std::size_t) {}
+#endif
 
 std::vector<TimeSpan> MachinePauses::pauses() const
 {

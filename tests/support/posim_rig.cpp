@@ -19,7 +19,7 @@ nlohmann::ordered_json HttpAnswer::json() const
     }
 }
 
-QString PosimRig::executable() { return QStringLiteral(DALVI_BINARY_DIR "/tools/posim/posim"); }
+QString PosimRig::executable() { return QStringLiteral(DALVI_POSIM_EXECUTABLE); }
 
 HttpAnswer PosimRig::request(QNetworkAccessManager &nam, const QByteArray &method, const QString &url, const QByteArray &body,
                              const Headers &headers, int timeoutMs)

@@ -6,25 +6,29 @@
 // binary.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#if defined(__linux__)
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <execinfo.h>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
+#endif
 
 namespace stallstacks {
 
 inline std::atomic<long long> lastTickNs{0};
 inline std::atomic<bool> armed{false};
-inline pthread_t mainThread;
 inline long long thresholdNs = 60'000'000;
 
 inline long long nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+#if defined(__linux__)
+inline pthread_t mainThread;
 
 inline void onSignal(int)
 {
@@ -70,6 +74,10 @@ inline void install()
         }
     }).detach();
 }
+#else
+// Only Linux can interrupt the main thread to take its stack: nothing to arm.
+inline void install() {}
+#endif
 
 // The main loop's heartbeat, from a timer on the main thread.
 inline void tick() { lastTickNs = nowNs(); }

@@ -7,7 +7,7 @@
 #include "support/libs/translator/translate.h"
 #include "support/libs/translator/translator_service.h"
 
-Q_DECLARE_METATYPE(Json)
+#include "support/json_test_type.h"
 
 class TestAppTranslates : public QObject {
     Q_OBJECT

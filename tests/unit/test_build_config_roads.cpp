@@ -1,6 +1,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
+#include "support/json_test_type.h"
 
 #include "branding/services/service_varnel_build_config.h"
 #include "branding/services/service_varnel_design.h"

@@ -17,7 +17,7 @@ Json richBuildConfig()
 }
 } // namespace
 
-Q_DECLARE_METATYPE(Json)
+#include "support/json_test_type.h"
 
 class TestDesignConfig : public QObject {
     Q_OBJECT

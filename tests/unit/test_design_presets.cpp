@@ -1,4 +1,5 @@
 #include <QtTest>
+#include "support/json_test_type.h"
 
 #include "branding/models/design_config.h"
 

@@ -8,7 +8,7 @@
 #include "support/task_wait.h"
 #include "support/local_tls_server.h"
 
-Q_DECLARE_METATYPE(Json)
+#include "support/json_test_type.h"
 
 namespace {
 // A real face to register under design names (fonts-roboto is installed with the build dependencies).

@@ -151,6 +151,30 @@ private slots:
         QFile::remove(path);
     }
 
+    void aLogFileWithWindowsLineEndingsIsReadLineByLine()
+    {
+        // Opened and saved in Notepad, the file has CRLF line endings: the next
+        // run counts its rows and reads its lines as if they had plain ones.
+        TestEnv env(false);
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString path = dir + "/app_logs.txt";
+        QVERIFY(QDir().mkpath(dir));
+        QFile edited(path);
+        QVERIFY(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        edited.write("one\r\ntwo\r\nthree\r\n");
+        edited.close();
+        registerLogger(true);
+        currentLogger()->log(LogLevel::info, "four");
+        auto *file = service<LimitedFileOutput>().file();
+        QVERIFY(file);
+        QCOMPARE(file->rows, 4);
+        const QStringList lines = file->readLines();
+        QCOMPARE(lines.mid(0, 3), QStringList({"one", "two", "three"}));
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines.last().endsWith(" four"));
+        QFile::remove(path);
+    }
+
     void switchingFileOutputReplaysTheHistory()
     {
         TestEnv env(false);

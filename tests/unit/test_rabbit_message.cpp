@@ -1,5 +1,6 @@
 // The broker message envelope and its two kinds of data.
 #include <QtTest>
+#include "support/json_test_type.h"
 
 #include "app/models/rabbit/rabbit_message.h"
 #include "support/libs/json_decode.h"

@@ -7,7 +7,7 @@
 #include "support/tools/tools_event_bus.h"
 #include "support/utils/log_value_text.h"
 
-Q_DECLARE_METATYPE(Json)
+#include "support/json_test_type.h"
 
 namespace {
 // "key=value" of the design in force, or "basic|classic|modern.slot[.inner]=value" of the resolved record

@@ -166,7 +166,9 @@ bool AmqpPublisher::publishOnce(const QString &queue, const QByteArray &body, bo
             dropConnection();
             return false;
         }
-        timeval wait{static_cast<time_t>(left / 1000), static_cast<suseconds_t>((left % 1000) * 1000)};
+        timeval wait{};
+        wait.tv_sec = decltype(wait.tv_sec)(left / 1000);
+        wait.tv_usec = decltype(wait.tv_usec)((left % 1000) * 1000);
         amqp_frame_t frame;
         const int frc = amqp_simple_wait_frame_noblock(_conn, &frame, &wait);
         if (frc != AMQP_STATUS_OK) {

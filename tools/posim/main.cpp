@@ -3,45 +3,34 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
-#include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "posim_backend.h"
 #include "posim_settings.h"
 #include "scenario_player.h"
 
 namespace {
-int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t signalled = 0;
 
-void onSignal(int)
-{
-    const char b = 1;
-    [[maybe_unused]] const auto n = ::write(signalPipe[1], &b, 1);
-}
+void onSignal(int) { signalled = 1; }
 
 // Ctrl-C and TERM end the event loop, so the broker connection closes politely.
+// The handler only sets a flag (all a handler may portably do), which the loop
+// looks at ten times a second.
 void quitOnSignals(QCoreApplication &app)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char b;
-        [[maybe_unused]] const auto n = ::read(signalPipe[0], &b, 1);
-        QCoreApplication::quit();
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    auto *watch = new QTimer(&app);
+    QObject::connect(watch, &QTimer::timeout, &app, [] {
+        if (signalled)
+            QCoreApplication::quit();
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    watch->start(100);
 }
 
 int fail(const QString &message)

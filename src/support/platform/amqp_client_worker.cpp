@@ -6,7 +6,11 @@
 #include <QTimer>
 
 #include <amqp_tcp_socket.h>
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
 #include <sys/socket.h>
+#endif
 
 namespace {
 
@@ -148,8 +152,13 @@ void AmqpClientLink::setSocket(int fd)
 void AmqpClientLink::shutdownSocket()
 {
     std::lock_guard lock(_socketMutex);
-    if (_socket >= 0)
+    if (_socket >= 0) {
+#ifdef Q_OS_WIN
+        ::shutdown(SOCKET(_socket), SD_BOTH);
+#else
         ::shutdown(_socket, SHUT_RDWR);
+#endif
+    }
 }
 
 // ---------------------------------------------------------------- AmqpClientWorker

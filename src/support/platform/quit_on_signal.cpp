@@ -45,6 +45,56 @@ void quitOnTerminationSignals()
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
 }
+#elif defined(Q_OS_WIN)
+#include <QAbstractNativeEventFilter>
+#include <QMetaObject>
+#include <atomic>
+#include <windows.h>
+
+namespace {
+std::atomic<bool> signalled = false;
+
+// A close request to the program rather than to a window: WM_CLOSE posted to
+// its main thread, as QProcess::terminate and service tools send it to a
+// program that may have no window of its own (the offscreen platform).
+class CloseRequestFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        const auto *msg = static_cast<const MSG *>(message);
+        if (type != "windows_generic_MSG" || msg->hwnd != nullptr || msg->message != WM_CLOSE)
+            return false;
+        QCoreApplication::quit();
+        return true;
+    }
+};
+
+// Runs on a thread of its own that the system starts for the event.
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+    if (signalled.exchange(true))
+        return FALSE; // a second Ctrl-C: the default handler ends the process at once
+    if (auto *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        // Returning lets the system end the process; holding on until main
+        // returns lets the exit path finish within the system's grace period.
+        Sleep(INFINITE);
+    }
+    return TRUE;
+}
+} // namespace
+
+void quitOnTerminationSignals()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    if (auto *app = QCoreApplication::instance())
+        app->installNativeEventFilter(new CloseRequestFilter);
+}
 #else
 void quitOnTerminationSignals() {}
 #endif
