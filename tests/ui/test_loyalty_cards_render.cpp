@@ -119,19 +119,94 @@ bool picturesSettled(QQuickItem *root)
     return true;
 }
 
-// Runs the loop in short steps until every picture is in (and what the last change dropped is gone).
-bool settle(QQuickItem *root)
+// What a test asked the panel to show: the window's size, the card of the state, and the
+// card's name style at the preset's size times the scale's font factor.
+struct AskedState {
+    QSize size;
+    QString panel;   // "client" or "anonym"
+    double nameSize; // pixels
+};
+
+// A text of a designed style shows the style's size, rounded to whole pixels as fonts take them;
+// the first one that does not, else nothing.
+QString textBehindItsStyle(const QList<QQuickItem *> &items)
+{
+    for (QQuickItem *item : items) {
+        if (!item->isVisible() || !item->inherits("QQuickText"))
+            continue;
+        const QVariantMap style = item->property("textStyle").toMap();
+        if (!style.contains(QStringLiteral("pixelSize")))
+            continue;
+        const QFont font = item->property("font").value<QFont>();
+        const int wanted = std::max(1, int(std::lround(style.value(QStringLiteral("pixelSize")).toDouble())));
+        if (font.pixelSize() != wanted)
+            return QStringLiteral("\"%1\" at %2 px, its style %3 px").arg(item->property("text").toString()).arg(font.pixelSize()).arg(wanted);
+    }
+    return {};
+}
+
+// The size of every visible item, and where the card's items stand: equal twice in a row, the
+// layout has come to rest. (The carousel's pages and loading bands move by themselves.)
+QString layoutPrint(const QList<QQuickItem *> &items, QQuickItem *card)
+{
+    QString print;
+    for (QQuickItem *item : items) {
+        if (!item->isVisible())
+            continue;
+        print += QStringLiteral("%1x%2").arg(item->width()).arg(item->height());
+        if (card && (item == card || card->isAncestorOf(item)))
+            print += QStringLiteral("@%1,%2").arg(item->x()).arg(item->y());
+        print += QLatin1Char(';');
+    }
+    return print;
+}
+
+// What still differs from the state asked for; empty once it is reached.
+QString stateMissing(QQuickItem *root, const AskedState &asked)
+{
+    if (root->size() != QSizeF(asked.size))
+        return QStringLiteral("window %1x%2").arg(root->width()).arg(root->height());
+    auto *panel = root->findChild<QObject *>(QStringLiteral("loyaltyPanel"));
+    QObject *cards = panel ? panel->property("cards").value<QObject *>() : nullptr;
+    if (!cards || cards->property("panel").toString() != asked.panel)
+        return QStringLiteral("panel %1").arg(cards ? cards->property("panel").toString() : QStringLiteral("none"));
+    const double nameSize = cards->property("nameStyle").toMap().value(QStringLiteral("pixelSize")).toDouble();
+    if (std::abs(nameSize - asked.nameSize) > 1e-9)
+        return QStringLiteral("name style %1 px").arg(nameSize);
+    QList<QQuickItem *> items;
+    collect(root, items);
+    if (const QString text = textBehindItsStyle(items); !text.isEmpty())
+        return text;
+    return picturesSettled(root) ? QString() : QStringLiteral("pictures loading");
+}
+
+// Runs the loop in short steps until the panel shows the state asked for: the window at its size,
+// the state's card in the preset's styles at the screen's scale, every picture in, and the layout
+// at rest (what the last change dropped is gone). What was still missing when time ran out, else "".
+QString settle(QQuickItem *root, const AskedState &asked)
 {
     QElapsedTimer clock;
     clock.start();
+    QString last, missing;
     do {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (picturesSettled(root))
-            return true;
-        QTest::qWait(2);
+        missing = stateMissing(root, asked);
+        if (missing.isEmpty()) {
+            QList<QQuickItem *> items;
+            collect(root, items);
+            auto *card = root->findChild<QQuickItem *>(QStringLiteral("loyaltyPanel"));
+            const QString print = layoutPrint(items, card);
+            if (print == last)
+                return {};
+            last = print;
+            missing = QStringLiteral("layout moving");
+        } else {
+            last.clear();
+        }
+        QTest::qWait(5);
     } while (clock.elapsed() < 5000);
-    return false;
+    return missing;
 }
 
 QString dish(const QString &name, const QString &price, const QString &weight, const QString &type, const QString &url)
@@ -235,6 +310,8 @@ private slots:
         reg.registerLazySingleton<ImageCache>([folder] { return std::make_shared<ImageCache>(ImageCacheSettings{.folder = folder}); });
         reg.registerLazySingleton<ServiceDishImages>([] { return std::make_shared<ServiceDishImages>(); });
         _branding->setGeneralDesign(Json{{"preset", "basic"}});
+        // The styles scale with the screen as the application's do.
+        service<ServiceVarnelDesign>().setFontFactorSource([] { return service<ServiceDisplayScale>().fontFactor(); });
 
         QHash<QString, QByteArray> files;
         files.insert("/avatar.png", avatarPicture());
@@ -293,13 +370,17 @@ private slots:
         service<ServiceVarnelDesign>().setDesignConfigColor(theme);
         // Only the left panel: its share of the screen's width, the screen's height.
         const double share = scale.isWideScreen() ? 540.0 / (540 + 484) : 0.5;
-        _view->resize(int(size.width() * share), size.height());
+        const QSize panelSize(int(size.width() * share), size.height());
+        _view->resize(panelSize);
 
         for (const QString &state : std::as_const(_order)) {
             _view->rootObject()->setProperty("symbology", state.contains("barcode") ? "code128" : "qr");
             service<ServiceAppContext>().setContext(AppContext::fromJson(Json::parse(_states.value(state).toStdString())));
             QMetaObject::invokeMethod(_view->rootObject(), "showPage", Q_ARG(QVariant, 0));
-            QVERIFY(settle(_view->rootObject()));
+            const double nameSize = (preset == u"basic" ? 40 : preset == u"classic" ? 50 : 42) * scale.fontFactor();
+            const AskedState asked{panelSize, state.startsWith(u"client") ? QStringLiteral("client") : QStringLiteral("anonym"), nameSize};
+            const QString missing = settle(_view->rootObject(), asked);
+            QVERIFY2(missing.isEmpty(), qPrintable(state + QStringLiteral(": ") + missing));
             const QString name = QStringLiteral("left-%1-%2-%3-%4x%5").arg(state, preset, theme).arg(size.width()).arg(size.height());
             const QImage shot = _view->grabWindow();
             QVERIFY(shot.save(QStringLiteral(DALVI_BINARY_DIR "/screens/") + name + QStringLiteral(".png")));
