@@ -76,47 +76,61 @@ Item {
         anchors.topMargin: Units.h(20)
         anchors.bottomMargin: Units.h(20)
 
-        ListView {
+        // Every line is built (an order is a few dozen lines at most): the list's height is
+        // exact, so standing at its end never leaves an empty band under the last line, and
+        // every price cell takes part in the shared column.
+        Flickable {
             id: list
             objectName: "orderLines"
             width: parent.width
             height: body.height - promoBlock.height - summary.implicitHeight - Units.h(40)
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            model: panel.model.lines
-            cacheBuffer: 0
-            delegate: Column {
-                id: line
-                required property int index
-                required property bool compound
-                required property var head
-                required property var modifiers
-                required property var primary
-                required property var primaryModifiers
-                required property var secondary
-                required property var secondaryModifiers
-                required property int gapAfter
-                width: ListView.view.width - Units.w(5)
-                WidgetOrderItem {
-                    width: parent.width
-                    first: line.index === 0
-                    last: line.index === list.count - 1
-                    compound: line.compound
-                    head: line.head
-                    modifiers: line.modifiers
-                    primary: line.primary
-                    primaryModifiers: line.primaryModifiers
-                    secondary: line.secondary
-                    secondaryModifiers: line.secondaryModifiers
-                    gapAfter: line.gapAfter
-                    look: panel.look
-                    controller: panel.model.priceWidth
-                }
-                Rectangle {
-                    visible: line.index < list.count - 1
-                    width: parent.width
-                    height: panel.look.dividerSize
-                    color: panel.look.dividerColor
+            contentWidth: width
+            contentHeight: lines.implicitHeight
+            readonly property real endY: Math.max(0, contentHeight - height)
+            readonly property int count: repeater.count
+
+            Column {
+                id: lines
+                width: list.width
+                Repeater {
+                    id: repeater
+                    model: panel.model.lines
+                    delegate: Column {
+                        id: line
+                        required property int index
+                        required property bool compound
+                        required property var head
+                        required property var modifiers
+                        required property var primary
+                        required property var primaryModifiers
+                        required property var secondary
+                        required property var secondaryModifiers
+                        required property int gapAfter
+                        width: list.width - Units.w(5)
+                        WidgetOrderItem {
+                            width: parent.width
+                            first: line.index === 0
+                            last: line.index === repeater.count - 1
+                            compound: line.compound
+                            head: line.head
+                            modifiers: line.modifiers
+                            primary: line.primary
+                            primaryModifiers: line.primaryModifiers
+                            secondary: line.secondary
+                            secondaryModifiers: line.secondaryModifiers
+                            gapAfter: line.gapAfter
+                            look: panel.look
+                            controller: panel.model.priceWidth
+                        }
+                        Rectangle {
+                            visible: line.index < repeater.count - 1
+                            width: parent.width
+                            height: panel.look.dividerSize
+                            color: panel.look.dividerColor
+                        }
+                    }
                 }
             }
             NumberAnimation {
@@ -125,32 +139,30 @@ Item {
                 property: "contentY"
                 duration: 100
                 easing.type: Easing.InBounce
-                // Lines below the view had only estimated heights when the run began.
-                onFinished: list.positionViewAtEnd()
+                // Lines may have grown while it ran.
+                onFinished: list.keepAtEnd()
             }
             // The newest line stays in sight: lines grow after they are made (the price
             // column, a compound line's products) and the window may be resized.
             property bool followEnd: true
             onMovementStarted: followEnd = false
-            onContentHeightChanged: Qt.callLater(list.keepAtEnd)
-            onHeightChanged: Qt.callLater(list.keepAtEnd)
+            onEndYChanged: Qt.callLater(list.keepAtEnd)
             function keepAtEnd() {
-                if (followEnd && !toEnd.running && !moving)
-                    positionViewAtEnd()
+                if (toEnd.running || moving)
+                    return
+                // A list that shrank never stands past its end.
+                if (followEnd || contentY > endY)
+                    contentY = endY
             }
             function scrollToEnd() {
                 followEnd = true
-                // The list makes the delegates at its end only when asked to show them;
-                // its content height before that is an estimate, so let it find the end.
                 toEnd.stop()
-                const from = contentY
-                positionViewAtEnd()
-                const end = contentY
-                if (Math.abs(from - end) < 0.5)
+                if (Math.abs(contentY - endY) < 0.5) {
+                    contentY = endY
                     return
-                contentY = from
-                toEnd.from = from
-                toEnd.to = end
+                }
+                toEnd.from = contentY
+                toEnd.to = endY
                 toEnd.start()
             }
             Connections {

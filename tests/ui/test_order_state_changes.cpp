@@ -151,6 +151,28 @@ class TestOrderStateChanges : public QObject {
         return true;
     }
 
+    // What is wrong with where the order list stands, else "": its last line must be in sight, and no
+    // lines may hide above it while an empty band lies below the last one.
+    QString listPastItsEnd()
+    {
+        QQuickItem *list = visibleItem(QStringLiteral("orderLines"));
+        if (!list)
+            return QStringLiteral("no list");
+        QList<QQuickItem *> rows;
+        findQuickItems(root(), QStringLiteral("productRow"), rows);
+        double lastBottom = 0;
+        for (QQuickItem *row : std::as_const(rows))
+            if (row->isVisible())
+                lastBottom = std::max(lastBottom, row->mapToScene(QPointF(0, row->height())).y());
+        const double listBottom = list->mapToScene(QPointF(0, list->height())).y();
+        const bool hiddenAbove = list->property("contentY").toDouble() > list->property("originY").toDouble() + 1;
+        if (lastBottom <= listBottom + 1 && (!hiddenAbove || lastBottom >= listBottom - 1))
+            return {};
+        return QStringLiteral("last line ends at %1, the list at %2 (contentY %3, contentHeight %4, originY %5)")
+            .arg(lastBottom).arg(listBottom).arg(list->property("contentY").toDouble())
+            .arg(list->property("contentHeight").toDouble()).arg(list->property("originY").toDouble());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -287,6 +309,62 @@ private slots:
                                              .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').replace(',', QString()))
                                              .arg(size.width()).arg(size.height()));
         }
+    }
+
+    // The list shows its last line whatever happened since the order came, and it never stands past its
+    // end: no lines hidden above it while an empty band lies below the last one.
+    void listStaysAtItsEnd_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("order at 1080x1080") << "context";
+        QTest::newRow("design changed") << "design";
+        QTest::newRow("resized from 1024x768") << "resize";
+        QTest::newRow("resized to 1920x1080, 1024x768, 1080x1080") << "resizes";
+        QTest::newRow("service buttons shown") << "flag";
+        QTest::newRow("after idle: presets, themes and sizes in turn") << "turns";
+    }
+    void listStaysAtItsEnd()
+    {
+        QFETCH(QString, road);
+        if (road != u"resize")
+            QVERIFY(resize({1080, 1080}));
+        if (road == u"turns") {
+            // From the slideshow: the lines arrive while the order layout is hidden.
+            setContext(QStringLiteral(R"({"greetingPromoImages": ["%1"]})").arg(url("/slide1.png")));
+            QTest::qWait(300);
+        }
+        setContext(sampleOrder());
+        QTest::qWait(300);
+        if (road == u"design") {
+            service<ServiceVarnelDesign>().setDesignConfigType(QStringLiteral("modern"));
+        } else if (road == u"resize") {
+            QVERIFY(resize({1080, 1080}));
+        } else if (road == u"resizes") {
+            for (QSize size : {QSize(1920, 1080), QSize(1024, 768), QSize(1080, 1080)})
+                QVERIFY(resize(size));
+        } else if (road == u"flag") {
+            _shell->home()->onDoubleTap();
+        }
+        QTest::qWait(600);
+        if (road == u"turns") {
+            // As the pictures go: every preset and theme, each at every size.
+            for (const char *preset : {"basic", "classic", "modern"})
+                for (const char *theme : {"light", "dark"}) {
+                    service<ServiceVarnelDesign>().setDesignConfigType(preset);
+                    service<ServiceVarnelDesign>().setDesignConfigColor(theme);
+                    for (QSize size : {QSize(1920, 1080), QSize(1024, 768), QSize(1080, 1080)}) {
+                        QVERIFY(resize(size));
+                        const QString wrong = listPastItsEnd();
+                        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 %2 %3x%4: ").arg(preset, theme).arg(size.width()).arg(size.height()) + wrong));
+                    }
+                }
+            return;
+        }
+        saveScreen(_shell->window(), QStringLiteral("state-list-end-%1").arg(road));
+        const QString wrong = listPastItsEnd();
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        if (road == u"flag")
+            _shell->home()->onDoubleTap();
     }
 
     // The settings button is the designed icon: the settings asset tinted in the bar's icon colour.
