@@ -55,7 +55,7 @@ private slots:
         mark = display.lineCount();
         QCOMPARE(stack.posim().control(QStringLiteral("context"), context("after-restart", "OrderEditScreen")).status, 200);
         QVERIFY(display.waitForLine(QStringLiteral("orderId[after-restart]"), 30000, mark) >= 0);
-        QVERIFY(stack.stopDisplay());
+        QVERIFY2(stack.stopDisplay(), qPrintable(display.tail(40)));
     }
 };
 

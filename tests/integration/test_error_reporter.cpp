@@ -8,6 +8,7 @@
 #include "app/services/error_reporter.h"
 #include "app/services/service_rabbit.h"
 #include "support/backend_test_env.h"
+#include "support/platform_skips.h"
 #include "support/rabbit_test_env.h"
 #include "support/fake_error_report_server.h"
 #include "support/task_wait.h"
@@ -74,6 +75,11 @@ private slots:
         const auto &exception = e.event["exception"]["values"][0];
         QCOMPARE(exception["type"].get<std::string>(), std::string("ApiUnknownError"));
         QCOMPARE(QString::fromStdString(exception["value"].get<std::string>()), QStringLiteral("Unknown error: \"Сбой подключения\""));
+        QCOMPARE(e.event["breadcrumbs"]["values"][0]["message"].get<std::string>(), std::string("ScreenHome"));
+        // The payload holds Cyrillic text: the length counts UTF-8 bytes, not characters.
+        const std::string payload = e.event.dump();
+        QVERIFY(e.itemHeader["length"].get<qsizetype>() > QString::fromStdString(payload).size());
+        DALVI_SKIP_ON_WINDOWS(DALVI_WINDOWS_FRAMES_UNNAMED);
         // Oldest frame first: the newest is the function that threw, below it its callers.
         const auto &frames = exception["stacktrace"]["frames"];
         QVERIFY2(frames.size() > 2, frames.dump().c_str());
@@ -83,10 +89,6 @@ private slots:
         QVERIFY(frame["lineno"].get<int>() > 0);
         QVERIFY2(frames[frames.size() - 2]["function"].get<std::string>().find("envelopeFramingAndAuth") != std::string::npos,
                  frames.dump().c_str());
-        QCOMPARE(e.event["breadcrumbs"]["values"][0]["message"].get<std::string>(), std::string("ScreenHome"));
-        // The payload holds Cyrillic text: the length counts UTF-8 bytes, not characters.
-        const std::string payload = e.event.dump();
-        QVERIFY(e.itemHeader["length"].get<qsizetype>() > QString::fromStdString(payload).size());
     }
 
     // A library's error carries no frames: a decode error is reported with the
@@ -102,6 +104,7 @@ private slots:
         QTRY_COMPARE(server.envelopes.size(), 1);
         const auto &exception = server.envelopes[0].event["exception"]["values"][0];
         QVERIFY(exception["type"].get<std::string>().find("parse_error") != std::string::npos);
+        DALVI_SKIP_ON_WINDOWS(DALVI_WINDOWS_FRAMES_UNNAMED);
         const auto &frames = exception["stacktrace"]["frames"];
         QVERIFY2(frames.size() > 2, server.envelopes[0].event.dump().c_str());
         bool onMessage = false, test = false;
