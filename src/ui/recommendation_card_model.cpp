@@ -44,6 +44,11 @@ RecommendationCardModel::RecommendationCardModel(QObject *parent) : QObject(pare
             refit();
             emit changed();
         });
+        // The row's and the name's sizes follow the font factor, also when a resize leaves the card as wide.
+        _scale = ScaleSubscription([this] {
+            refit();
+            emit changed();
+        });
     }
 }
 

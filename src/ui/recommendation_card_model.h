@@ -16,6 +16,7 @@
 #include "app/models/context/recommendation.h"
 #include "support/tools/tools_event_bus.h"
 
+#include "ui/scale_subscription.h"
 #include "ui/text_size_group.h"
 
 class RecommendationCardModel : public QObject {
@@ -168,4 +169,5 @@ private:
     QString _shownName;
     EventSubscription _imageLoaded;
     QMetaObject::Connection _designConnection;
+    ScaleSubscription _scale;
 };

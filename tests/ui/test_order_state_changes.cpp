@@ -53,15 +53,16 @@ QString sampleOrder()
 }
 
 // One guest's order: a line worth `cost`, a discount, points spent and points to earn.
-QString guestOrder(int cost, int discount, int pointsEarned, const QString &client = QString())
+QString guestOrder(int cost, int discount, int pointsEarned, const QString &client = QString(), bool pointsCard = true)
 {
     return QString::fromUtf8(R"({"orderOpened": true, "order": {%5"discountAmount": %2, "orderItems": [{"primary": {"name": "Стейк", "quantity": 1, "cost": %1}}],)"
-                          R"("loyalty": {"loyaltyEnabled": true, "bonusEarnEnabled": true, "orderPointsEarned": %3, "orderPointsSpent": %4}}})")
+                          R"("loyalty": {"loyaltyEnabled": true, "bonusEarnEnabled": %6, "orderPointsEarned": %3, "orderPointsSpent": %4}}})")
         .arg(cost)
         .arg(discount)
         .arg(pointsEarned)
         .arg(10)
-        .arg(client.isEmpty() ? QString() : QString::fromUtf8(R"("client": {"name": "%1"}, )").arg(client));
+        .arg(client.isEmpty() ? QString() : QString::fromUtf8(R"("client": {"name": "%1"}, )").arg(client))
+        .arg(pointsCard ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 void collect(QQuickItem *item, QList<QQuickItem *> &out)
@@ -247,6 +248,15 @@ private slots:
         const QString midway = textOf(total);
         QVERIFY2(midway != QStringLiteral("1.504 ₽") && midway != QStringLiteral("3.504 ₽"), qPrintable(midway));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(total), QStringLiteral("3.504 ₽"), 5000);
+
+        // A points card that appears shows its points at once, not counted up from what it held hidden.
+        setContext(guestOrder(3564, 50, 0, QString(), false));
+        QTRY_VERIFY(!visibleItem(points));
+        setContext(guestOrder(3564, 50, 240));
+        for (int sample = 0; sample < 4; ++sample) {
+            QTest::qWait(50);
+            QCOMPARE(textOf(points), QStringLiteral("+ 240"));
+        }
     }
 
     // Every guest-facing state laid out at 1024x768 (font factor 1: each text's pixel size is its
