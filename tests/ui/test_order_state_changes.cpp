@@ -291,6 +291,12 @@ private slots:
     void textsFollowTheScale()
     {
         QFETCH(QString, context);
+        // The amounts jump to their values here, so the pictures show where the counts end.
+        QList<QQuickItem *> items;
+        collect(root(), items);
+        for (QQuickItem *item : std::as_const(items))
+            if (item->property("counter").isValid() && item->property("started").isValid())
+                item->setProperty("started", false);
         setContext(context);
         QTest::qWait(300); // pictures, the price column
         QCOMPARE(service<ServiceDisplayScale>().fontFactor(), 1.0);
