@@ -4,7 +4,8 @@
 #   1. a silent install (/S) into the fresh prefix lays out the program, the
 #      settings template, the Start-menu entry and the logon entry;
 #   2. the installed program starts, with the Windows platform plugin on a
-#      private Xvfb, and reaches its first frame;
+#      private Xvfb, reaches its first frame and speaks TLS with the backend
+#      it ships;
 #   3. a second install over it, while it runs, closes it cleanly and keeps
 #      the settings file as the technician left it;
 #   4. a silent uninstall removes the program, its shortcut and logon entry
@@ -23,7 +24,7 @@ case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 INSTALLER=${1:-$(ls -t "$BUILD"/package/dalvi-display-setup-*.exe 2>/dev/null | head -n 1)}
 [ -n "$INSTALLER" ] && [ -f "$INSTALLER" ] || { echo "test_installer: no installer (run scripts/windows package)" >&2; exit 2; }
 INSTALLER=$(cd "$(dirname "$INSTALLER")" && pwd)/$(basename "$INSTALLER")
-for tool in wine wineserver Xvfb; do
+for tool in wine wineserver Xvfb openssl python3; do
   command -v "$tool" >/dev/null || { echo "test_installer: $tool is missing" >&2; exit 2; }
 done
 
@@ -107,6 +108,44 @@ check "the installed program leaves after its first frame with status 0 (was $st
 check "the installed program reached its first frame" contains "$WORK/display.log" "Первый кадр через"
 check "it read the installed settings file" contains "$WORK/display.log" "Файл настроек прочитан"
 check "it stored its state in the user's data folder" test -f "$STORAGE"
+
+# --- 2b. the installed program speaks TLS with what it ships (Qt's OpenSSL
+# backend and OpenSSL's libraries): its log push to a local HTTPS server with
+# a self-signed certificate fails verification, which takes a working TLS
+# stack; without one Qt fails before any handshake.
+TLS=$WORK/tls
+mkdir -p "$TLS"
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$TLS/key.pem" -out "$TLS/cert.pem" -days 1 \
+  -subj /CN=127.0.0.1 >/dev/null 2>&1
+python3 - "$TLS" >"$TLS/port" 2>/dev/null <<'PY' &
+import os, socket, ssl, sys
+ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+ctx.load_cert_chain(os.path.join(sys.argv[1], "cert.pem"), os.path.join(sys.argv[1], "key.pem"))
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(8)
+print(server.getsockname()[1], flush=True)
+server.settimeout(60)
+while True:
+    try:
+        conn, _ = server.accept()
+    except OSError:
+        break
+    try:
+        ctx.wrap_socket(conn, server_side=True).close()
+    except (OSError, ssl.SSLError):
+        conn.close()
+PY
+TLS_PID=$!
+for _ in $(seq 1 50); do [ -s "$TLS/port" ] && break; sleep 0.1; done
+printf 'log_store_url=https://127.0.0.1:%s\r\nlog_store_credential=test:test\r\n' "$(cat "$TLS/port")" >"$TLS/settings.ini"
+(cd "$PROGRAM" && DALVI_SETTINGS="Z:${TLS//\//\\}\\settings.ini" DALVI_LOG_SEND_INTERVAL_MS=500 DALVI_LOG_STDOUT=1 \
+   WINEQT_QUICK_BACKEND=software wine ./dalvi_display.exe >"$WORK/tls.log" 2>&1) &
+for _ in $(seq 1 300); do contains "$WORK/tls.log" "SSL handshake failed" && break; sleep 0.1; done
+wineserver -k
+kill "$TLS_PID" 2>/dev/null
+wait "$TLS_PID" 2>/dev/null
+check "the installed program verifies a server's certificate over TLS" contains "$WORK/tls.log" "The certificate is self-signed"
 
 # --- 3. a second install, over a running display, keeps the settings as the
 # technician left them; the display it closes ends cleanly, as on Alt+F4,
