@@ -4,13 +4,13 @@
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
 #include "branding/translate/app_translates.h"
+#include "branding/translate/fill_placeholders.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/tools/tools_navigator.h"
 #include "ui/dialog_host.h"
 #include "ui/service/dialog_connect_model.h"
 #include "ui/service/dialog_settings_pin_model.h"
-#include "ui/service/dialog_texts.h"
 #include "ui/widget_alert_model.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include "app/services/dialog_navigator.h"
 #include "support/async/run_detached.h"
 #include "branding/services/service_varnel_design.h"
+#include "branding/translate/fill_placeholders.h"
 #include "support/branding_test_env.h"
 #include "ui/design_model.h"
 #include "ui/dialog_host.h"
 #include "ui/home/view_look.h"
 #include "ui/service/dialog_connect_model.h"
-#include "ui/service/dialog_texts.h"
 #include "ui/tap_guard.h"
 #include "ui/widget_alert_model.h"
 

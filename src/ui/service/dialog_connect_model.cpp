@@ -16,7 +16,7 @@
 #include "support/tools/tools_navigator.h"
 #include "ui/dialog_host.h"
 #include "ui/dialog_route.h"
-#include "ui/service/dialog_texts.h"
+#include "branding/translate/fill_placeholders.h"
 
 void DialogConnectModel::setCode(const QString &code)
 {

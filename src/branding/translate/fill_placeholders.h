@@ -1,5 +1,5 @@
 #pragma once
-// Texts of the service dialogs with values put in: the first "%s" of a
+// Translated texts with values put in: the first "%s" of a
 // translation takes the first value, the next "%s" the next, and the result
 // is trimmed.
 #include <QString>
