@@ -12,6 +12,7 @@
 #include "app/services/service_dish_images.h"
 #include "app/services/service_display_scale.h"
 #include "app/services/service_log_sender.h"
+#include "app/services/service_pairing.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_rabbit.h"
 #include "app/services/service_terminals.h"
@@ -79,6 +80,7 @@ QCoro::Task<> setupDI()
     r.registerLazySingleton<ServiceDevice>([] { return std::make_shared<ServiceDevice>(); });
     r.registerLazySingleton<ServiceRabbit>([] { return std::make_shared<ServiceRabbit>(); });
     r.registerLazySingleton<ConsumerStarter>([] { return registry().get<ServiceRabbit>(); });
+    r.registerLazySingleton<ServicePairing>([] { return std::make_shared<ServicePairing>(); });
     r.registerLazySingleton<AuthRestClient>([] { return std::make_shared<AuthRestClient>(registry().get<Config>()->authBaseUrl()); });
     r.registerLazySingleton<PayloadsRestClient>(
         [] { return std::make_shared<PayloadsRestClient>(registry().get<Config>()->payloadsBaseUrl()); });

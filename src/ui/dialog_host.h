@@ -77,7 +77,7 @@ public:
     QCoro::Task<QVariant> showDialog(QString name, bool isCancelable) override;
 
     // Closes every open dialog without a value (the routes above the home screen).
-    Q_INVOKABLE void clearBackStack();
+    Q_INVOKABLE void clearBackStack() override;
     // The newest dialog still open, or none.
     DialogRoute *top() const;
     QList<QObject *> routes() const;

@@ -9,6 +9,7 @@
 #include "app/services/service_app_context.h"
 #include "app/services/service_auth.h"
 #include "app/services/service_device.h"
+#include "app/services/service_pairing.h"
 #include "app/services/service_payloads.h"
 #include "app/services/service_terminals.h"
 
@@ -24,6 +25,7 @@ BackendTestEnv::BackendTestEnv(HttpTimeouts timeouts)
     r.registerLazySingleton<ServiceTerminals>([] { return std::make_shared<ServiceTerminals>(); });
     r.registerLazySingleton<ServiceAppContext>([] { return std::make_shared<ServiceAppContext>(); });
     r.registerLazySingleton<ServiceDevice>([] { return std::make_shared<ServiceDevice>(); });
+    r.registerLazySingleton<ServicePairing>([] { return std::make_shared<ServicePairing>(); });
     r.registerLazySingleton<AuthRestClient>([this, timeouts] { return std::make_shared<AuthRestClient>(config->auth, timeouts); });
     r.registerLazySingleton<PayloadsRestClient>([this, timeouts] { return std::make_shared<PayloadsRestClient>(config->payloads, timeouts); });
     r.registerLazySingleton<TerminalsRestClient>([this, timeouts] { return std::make_shared<TerminalsRestClient>(config->terminals, timeouts); });

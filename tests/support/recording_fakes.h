@@ -16,7 +16,10 @@ public:
     bool hasView = true;
     // Alerts close by themselves at once unless a test holds them open.
     bool holdOpen = false;
+    // The values the next alerts close with, in order (a confirmation's "true"); none once used up.
+    QList<QVariant> answers;
     QList<AlertRequest> alerts;
+    int backStackCleared = 0;
     QList<AsyncCompleter<>> open;
 
     bool hasCurrentView() const override { return hasView; }
@@ -25,18 +28,20 @@ public:
     QCoro::Task<QVariant> showAlert(AlertRequest request) override
     {
         alerts << request;
+        const QVariant answer = answers.isEmpty() ? QVariant() : answers.takeFirst();
         if (!holdOpen)
-            co_return QVariant();
+            co_return answer;
         AsyncCompleter<> closed;
         open << closed;
         co_await closed;
-        co_return QVariant();
+        co_return answer;
     }
     QCoro::Task<QVariant> showDialog(QString name, bool isCancelable) override
     {
         dialogs << qMakePair(name, isCancelable);
         co_return QVariant();
     }
+    void clearBackStack() override { ++backStackCleared; }
     // Presses the button of the oldest open alert, which then closes.
     void pressButton()
     {

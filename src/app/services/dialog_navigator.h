@@ -38,6 +38,8 @@ public:
     {
         co_return QVariant();
     }
+    // Closes every open dialog without a value. Without a shell there are none.
+    virtual void clearBackStack() {}
 };
 
 // Callers compare a dialog's value with the text "true": only the primary
