@@ -7,10 +7,10 @@
 #include <QtTest>
 
 #include "app/services/amqp/amqp_service.h"
+#include "app/services/amqp/service_rabbit.h"
 #include "app/services/event_app_context_changed.h"
 #include "app/services/service_app_context.h"
 #include "app/services/service_connection_health.h"
-#include "app/services/service_rabbit.h"
 #include "app/services/service_terminals.h"
 #include "support/async/run_detached.h"
 #include "support/closed_port.h"

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QtTest>
 
+#include "app/services/amqp/service_rabbit.h"
 #include "app/services/service_connection_health.h"
-#include "app/services/service_rabbit.h"
 #include "support/rabbit_test_env.h"
 #include "support/task_wait.h"
 

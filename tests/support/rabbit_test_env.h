@@ -14,7 +14,7 @@
 #include "support/tools/tools_event_bus.h"
 #include "support/utils/date_time_text.h"
 
-#include "app/services/service_rabbit.h"
+#include "app/services/amqp/service_rabbit.h"
 
 class ServiceAppContext;
 class ServiceConnectionHealth;

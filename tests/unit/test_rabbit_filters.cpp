@@ -3,10 +3,10 @@
 
 #include "app/models/rabbit/rabbit_message.h"
 #include "app/services/amqp/rabbit_message_filter.h"
+#include "app/services/amqp/service_rabbit.h"
 #include "app/services/event_app_context_changed.h"
 #include "app/services/service_app_context.h"
 #include "app/services/service_connection_health.h"
-#include "app/services/service_rabbit.h"
 #include "app/services/service_terminals.h"
 #include "support/rabbit_test_env.h"
 #include "support/tools/tools_event_bus.h"

@@ -1,4 +1,4 @@
-#include "app/services/service_rabbit.h"
+#include "app/services/amqp/service_rabbit.h"
 
 #include <QPointer>
 #include <qcoro/qcorotimer.h>
