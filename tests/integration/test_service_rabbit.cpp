@@ -105,6 +105,37 @@ private slots:
         QCOMPARE(env.rabbit().rabbitMqConfig()->host, broker.host);
     }
 
+    // The set-up's lines keep one caller mark, whichever of its steps writes them.
+    void setUpLinesCarryTheMarkOfTheSetUp_data()
+    {
+        QTest::addColumn<bool>("queueExists");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("consumer set up") << true
+                                         << QStringList{QStringLiteral("Подключено к AMQP серверу. client: "),
+                                                        QStringLiteral("onQueue Channel "), QStringLiteral("onConsumer Channel ")};
+        QTest::newRow("queue missing") << false
+                                       << QStringList{QStringLiteral("Подключено к AMQP серверу. client: "),
+                                                      QStringLiteral("Error: ")};
+    }
+
+    void setUpLinesCarryTheMarkOfTheSetUp()
+    {
+        QFETCH(bool, queueExists);
+        QFETCH(QStringList, lines);
+        DALVI_REQUIRE_BROKER(broker);
+        RabbitTestEnv env;
+        TestPublisher pos(broker);
+        if (queueExists)
+            QVERIFY(pos.declareQueue(env.queueName()));
+        QCOMPARE(env.startListen(broker).isEmpty(), queueExists);
+        const QString mark = QStringLiteral("[ServiceRabbit.onConnected] ");
+        for (const QString &text : lines) {
+            const QStringList found = env.logLines().filter(text);
+            QVERIFY2(!found.isEmpty(), qPrintable(text));
+            QVERIFY2(found.first().contains(mark + text), qPrintable(found.first()));
+        }
+    }
+
     void missingQueueAtStartIsWaitedFor()
     {
         DALVI_REQUIRE_BROKER(broker);

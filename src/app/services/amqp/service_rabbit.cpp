@@ -1,6 +1,7 @@
 #include "app/services/amqp/service_rabbit.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <qcoro/qcorotimer.h>
 
 #include "app/config/config.h"
@@ -229,105 +230,160 @@ QCoro::Task<> ServiceRabbit::_onConnectedForStart(AsyncCompleter<> completion)
 
 QCoro::Task<> ServiceRabbit::onConnected()
 {
+    const std::source_location where = std::source_location::current();
     QPointer<ServiceRabbit> self(this);
     logI(QStringLiteral("Подключено к AMQP серверу. client: %1, channel: %2").arg(clientHash(), channelHash()));
     health().markRabbitConnected();
 
     const bool resync = _isContextResyncRequired;
-    _isConnected = true;
-    _recoverAttempt = 0;
-    if (_recoverRetryTimer) {
-        _recoverRetryTimer->stop();
-        _recoverRetryTimer.reset();
-    }
-
-    const QString queueName = service<ServiceTerminals>().terminalId() + QLatin1Char('-') + _componentKey();
+    _setConnected();
+    const QString queueName = _queueName();
     // How this call's set-up ended, for a second connected callback that waits on it;
     // a set-up left half-way (the service went away) counts as failed.
     AsyncCompleter<> setUpOutcome;
-    struct Settle {
-        AsyncCompleter<> outcome;
-        ~Settle() { outcome.completeError(std::make_exception_ptr(PlainException(QStringLiteral("Rabbit set-up stopped")))); }
-    } settle{setUpOutcome};
+    const auto settle = qScopeGuard([setUpOutcome]() mutable {
+        setUpOutcome.completeError(std::make_exception_ptr(PlainException(QStringLiteral("Rabbit set-up stopped"))));
+    });
     try {
-        std::shared_ptr<AmqpChannel> channel = AmqpService::channel;
-        if (!channel) {
-            logI(QStringLiteral("Missing channel"));
-            auto opening = AmqpService::client()->channel();
-            channel = co_await std::move(opening);
-            if (!self)
-                co_return;
-            logI(QStringLiteral("onChannel ") + hashText(channel.get()));
-        }
-        if (_setUpChannel.lock() == channel && (_setUpOutcome || (_consumer && !_consumer->isFinished()))) {
-            // A second connected callback of the same client (a reconnect timer of an
-            // earlier start connects again) finds this channel taken by our own set-up:
-            // the broker closes the connection when a consumer tag is reused on a channel.
-            logI(QStringLiteral("onConsumer Channel %1 queue %2 уже слушается").arg(hashText(channel.get()), queueName));
-            if (_setUpOutcome) {
-                // Succeeding here would report a start whose passive declare may still fail.
-                AsyncCompleter<> running = *_setUpOutcome;
-                co_await running;
-                co_return;
-            }
-            if (!_setUpOutcome && _isContextResyncRequired) {
-                _isContextResyncRequired = false;
-                runDetached(_resyncContextAfterReconnect(), QStringLiteral("ServiceRabbit._resyncContextAfterReconnect"));
-            }
+        auto opening = _channelForSetUp(where);
+        const std::shared_ptr<AmqpChannel> channel = co_await std::move(opening);
+        if (!self)
+            co_return;
+        if (_isTakenBySetUp(channel)) {
+            auto joining = _joinSetUpOn(channel, queueName, where);
+            co_await std::move(joining);
             co_return;
         }
         _setUpChannel = channel;
         _setUpOutcome = setUpOutcome;
-        struct SettingUp {
-            QPointer<ServiceRabbit> owner;
-            ~SettingUp()
-            {
-                if (owner)
-                    owner->_setUpOutcome.reset();
-            }
-        } settingUp{self};
-        // Passive: the queue is made on the broker's side; a missing one fails the set-up.
-        auto declaring = channel->queue(queueName, true, true, false, true, false);
-        std::shared_ptr<AmqpQueue> queue = co_await std::move(declaring);
+        // However this set-up ends, a later callback no longer waits on it.
+        const auto settingUp = qScopeGuard([self] {
+            if (self)
+                self->_setUpOutcome.reset();
+        });
+        auto declaring = _declareQueue(channel, queueName, where);
+        const std::shared_ptr<AmqpQueue> queue = co_await std::move(declaring);
         if (!self)
             co_return;
-        logI(QStringLiteral("onQueue Channel %1 name %2").arg(hashText(channel.get()), queueName));
-
-        auto consuming = queue->consume(queueName, true);
-        std::shared_ptr<AmqpConsumer> consumer = co_await std::move(consuming);
+        auto consuming = _startConsumer(channel, queue, queueName, where);
+        co_await std::move(consuming);
         if (!self)
             co_return;
-        _listenGeneration += 1;
-        const int generation = _listenGeneration;
-        logI(QStringLiteral("onConsumer Channel %1 queue %2").arg(hashText(channel.get()), queueName));
-
-        _consumer = consumer;
-        consumer->listen(
-            [self](const AmqpMessage &message) {
-                if (self)
-                    self->onMessage(message);
-            },
-            [self, generation, queueName](const std::exception_ptr &error) {
-                if (self)
-                    self->_onConsumerError(generation, queueName, error);
-            },
-            [self, generation, queueName]() {
-                if (self)
-                    self->_onConsumerDone(generation, queueName);
-            });
-
-        _hasListenedOnce = true;
-        setUpOutcome.complete();
-        if (resync) {
-            _isContextResyncRequired = false;
-            runDetached(_resyncContextAfterReconnect(), QStringLiteral("ServiceRabbit._resyncContextAfterReconnect"));
-        }
+        _finishSetUp(resync, setUpOutcome);
     } catch (...) {
         const auto error = std::current_exception();
         if (self)
             logE(QStringLiteral("Error: ") + exceptionText(error));
         std::rethrow_exception(error);
     }
+}
+
+void ServiceRabbit::_setConnected()
+{
+    _isConnected = true;
+    _recoverAttempt = 0;
+    // The recovery timer is left to run: it finds the consumer connected and does nothing.
+    stopAndDrop(_recoverRetryTimer);
+}
+
+QString ServiceRabbit::_queueName() const
+{
+    return service<ServiceTerminals>().terminalId() + QLatin1Char('-') + _componentKey();
+}
+
+QCoro::Task<std::shared_ptr<AmqpChannel>> ServiceRabbit::_channelForSetUp(std::source_location where)
+{
+    std::shared_ptr<AmqpChannel> channel = AmqpService::channel;
+    if (channel)
+        co_return channel;
+    QPointer<ServiceRabbit> self(this);
+    logI(QStringLiteral("Missing channel"), where);
+    auto opening = AmqpService::client()->channel();
+    channel = co_await std::move(opening);
+    if (self)
+        logI(QStringLiteral("onChannel ") + hashText(channel.get()), where);
+    co_return channel;
+}
+
+bool ServiceRabbit::_isTakenBySetUp(const std::shared_ptr<AmqpChannel> &channel) const
+{
+    return _setUpChannel.lock() == channel && (_setUpOutcome || (_consumer && !_consumer->isFinished()));
+}
+
+QCoro::Task<> ServiceRabbit::_joinSetUpOn(std::shared_ptr<AmqpChannel> channel, QString queueName,
+                                          std::source_location where)
+{
+    // A second connected callback of the same client (a reconnect timer of an
+    // earlier start connects again) finds this channel taken by our own set-up:
+    // the broker closes the connection when a consumer tag is reused on a channel.
+    logI(QStringLiteral("onConsumer Channel %1 queue %2 уже слушается").arg(hashText(channel.get()), queueName), where);
+    if (_setUpOutcome) {
+        // Succeeding here would report a start whose passive declare may still fail.
+        AsyncCompleter<> running = *_setUpOutcome;
+        co_await running;
+        co_return;
+    }
+    if (_isContextResyncRequired)
+        _startContextResync();
+}
+
+QCoro::Task<std::shared_ptr<AmqpQueue>> ServiceRabbit::_declareQueue(std::shared_ptr<AmqpChannel> channel,
+                                                                     QString queueName, std::source_location where)
+{
+    QPointer<ServiceRabbit> self(this);
+    // Passive: the queue is made on the broker's side; a missing one fails the set-up.
+    auto declaring = channel->queue(queueName, true, true, false, true, false);
+    std::shared_ptr<AmqpQueue> queue = co_await std::move(declaring);
+    if (self)
+        logI(QStringLiteral("onQueue Channel %1 name %2").arg(hashText(channel.get()), queueName), where);
+    co_return queue;
+}
+
+QCoro::Task<> ServiceRabbit::_startConsumer(std::shared_ptr<AmqpChannel> channel, std::shared_ptr<AmqpQueue> queue,
+                                            QString queueName, std::source_location where)
+{
+    QPointer<ServiceRabbit> self(this);
+    auto consuming = queue->consume(queueName, true);
+    std::shared_ptr<AmqpConsumer> consumer = co_await std::move(consuming);
+    if (!self)
+        co_return;
+    _listenGeneration += 1;
+    const int generation = _listenGeneration;
+    logI(QStringLiteral("onConsumer Channel %1 queue %2").arg(hashText(channel.get()), queueName), where);
+    _consumer = consumer;
+    _listenTo(consumer, generation, queueName);
+}
+
+void ServiceRabbit::_listenTo(const std::shared_ptr<AmqpConsumer> &consumer, int generation, const QString &queueName)
+{
+    QPointer<ServiceRabbit> self(this);
+    consumer->listen(
+        [self](const AmqpMessage &message) {
+            if (self)
+                self->onMessage(message);
+        },
+        [self, generation, queueName](const std::exception_ptr &error) {
+            if (self)
+                self->_onConsumerError(generation, queueName, error);
+        },
+        [self, generation, queueName]() {
+            if (self)
+                self->_onConsumerDone(generation, queueName);
+        });
+}
+
+void ServiceRabbit::_finishSetUp(bool resync, AsyncCompleter<> setUpOutcome)
+{
+    _hasListenedOnce = true;
+    setUpOutcome.complete();
+    if (resync)
+        _startContextResync();
+}
+
+void ServiceRabbit::_startContextResync()
+{
+    _isContextResyncRequired = false;
+    runDetached(_resyncContextAfterReconnect(), QStringLiteral("ServiceRabbit._resyncContextAfterReconnect"));
 }
 
 void ServiceRabbit::_onConsumerError(int generation, const QString &queueName, const std::exception_ptr &error)

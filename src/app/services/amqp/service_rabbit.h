@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
+#include <source_location>
 
 #include "app/models/connect/connect_response.h"
 #include "app/services/consumer_starter.h"
@@ -72,6 +73,20 @@ private:
     QCoro::Task<> _resyncContextAfterReconnect();
 
     QCoro::Task<> _onConnectedForStart(AsyncCompleter<> completion);
+    // The steps of onConnected, in their order. Those that log take its
+    // source location, so the set-up's lines keep the mark they always had.
+    void _setConnected();
+    QString _queueName() const;
+    QCoro::Task<std::shared_ptr<AmqpChannel>> _channelForSetUp(std::source_location where);
+    bool _isTakenBySetUp(const std::shared_ptr<AmqpChannel> &channel) const;
+    QCoro::Task<> _joinSetUpOn(std::shared_ptr<AmqpChannel> channel, QString queueName, std::source_location where);
+    QCoro::Task<std::shared_ptr<AmqpQueue>> _declareQueue(std::shared_ptr<AmqpChannel> channel, QString queueName,
+                                                         std::source_location where);
+    QCoro::Task<> _startConsumer(std::shared_ptr<AmqpChannel> channel, std::shared_ptr<AmqpQueue> queue,
+                                 QString queueName, std::source_location where);
+    void _listenTo(const std::shared_ptr<AmqpConsumer> &consumer, int generation, const QString &queueName);
+    void _finishSetUp(bool resync, AsyncCompleter<> setUpOutcome);
+    void _startContextResync();
     void _onConsumerError(int generation, const QString &queueName, const std::exception_ptr &error);
     void _onConsumerDone(int generation, const QString &queueName);
     QString _componentKey() const;
