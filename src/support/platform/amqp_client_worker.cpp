@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -195,11 +196,8 @@ void AmqpClientWorker::connectIfNeeded(quint64 epoch)
 {
     if (_conn)
         return;
-    struct Connecting {
-        std::atomic<bool> &flag;
-        explicit Connecting(std::atomic<bool> &f) : flag(f) { flag = true; }
-        ~Connecting() { flag = false; }
-    } connecting(_link->connecting);
+    _link->connecting = true;
+    const auto doneConnecting = qScopeGuard([&flag = _link->connecting] { flag = false; });
 
     const QByteArray host = _settings.host.toUtf8();
     amqp_connection_state_t conn = nullptr;

@@ -1,6 +1,7 @@
 #include "app/services/amqp/amqp_service.h"
 
 #include <QObject>
+#include <QScopeGuard>
 #include <QTimer>
 #include <random>
 
@@ -212,18 +213,14 @@ QCoro::Task<> AmqpService::_reconnect()
     }
 
     // The next connect is scheduled whatever happens below, also when a step throws.
-    struct ScheduleConnect {
-        int startedIn = resetCount();
-        ~ScheduleConnect()
-        {
-            if (startedIn != resetCount())
-                return;
-            QTimer::singleShot(reconnectDelay, timerOwner(), [] {
-                isReconnecting = false;
-                runDetached(_connect(), QStringLiteral("AmqpService.connect"));
-            });
-        }
-    } scheduleConnect;
+    const auto scheduleConnect = qScopeGuard([startedIn = resetCount()] {
+        if (startedIn != resetCount())
+            return;
+        QTimer::singleShot(reconnectDelay, timerOwner(), [] {
+            isReconnecting = false;
+            runDetached(_connect(), QStringLiteral("AmqpService.connect"));
+        });
+    });
 
     if (channel) {
         try {

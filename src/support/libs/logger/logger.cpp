@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
@@ -204,11 +205,6 @@ Logger::Logger(std::vector<std::shared_ptr<LogOutput>> outputs, std::vector<std:
 namespace {
 thread_local bool insideLogging = false;
 
-struct Reentry {
-    Reentry() { insideLogging = true; }
-    ~Reentry() { insideLogging = false; }
-};
-
 void nowWithMicros(QDateTime &time, int &micro)
 {
     const auto now = std::chrono::system_clock::now();
@@ -229,7 +225,8 @@ void Logger::write(LogLevel level, const QString &message, const QString &error,
         std::fprintf(stdout, "%s\n", qPrintable(message));
         return;
     }
-    Reentry guard;
+    insideLogging = true;
+    const auto leaving = qScopeGuard([] { insideLogging = false; });
     OutputRecord out;
     out.record.level = level;
     out.record.message = message;
