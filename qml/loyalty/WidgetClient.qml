@@ -70,10 +70,13 @@ Rectangle {
             Item { Layout.preferredWidth: Units.w(30); visible: card.model.showPoints }
             ColumnLayout {
                 visible: card.model.showPoints
-                Layout.minimumWidth: Units.w(100)
+                // The whole total when it fits in half the row (an amount is not cut while it
+                // can be helped); the name takes the rest and is cut first.
+                // Whole pixels: the layout rounds, and a fraction short cuts the last digit.
+                readonly property real wanted: Math.ceil(Math.min(Math.max(Units.w(100), pointsText.implicitWidth), top.width / 2))
+                Layout.minimumWidth: wanted
                 Layout.fillWidth: false
-                // The whole total when it fits in half the row; the name takes the rest.
-                Layout.preferredWidth: Math.min(Math.max(Units.w(100), pointsText.implicitWidth), top.width / 2)
+                Layout.preferredWidth: wanted
                 spacing: 0
                 Item { Layout.preferredHeight: Units.h(3) }
                 DesignText {
@@ -86,6 +89,7 @@ Rectangle {
                 Item { Layout.preferredHeight: Units.h(6) }
                 DesignText {
                     id: pointsText
+                    objectName: "clientPoints"
                     Layout.fillWidth: true
                     text: card.model.points
                     textStyle: card.model.nameStyle

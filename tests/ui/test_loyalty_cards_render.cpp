@@ -1,8 +1,9 @@
 // The left panel of the order layout (loyalty card and carousel) in its main
 // states, in every preset, theme and screen size, saved under
 // <build>/screens/left-*.png for a person to look at; and what a person would
-// check on them: the client's long name stays on one line, the QR code and
-// the barcode scan, a dish without a picture shows the placeholder.
+// check on them: the client's long name stays on one line and gives way to the
+// whole points total, the QR code and the barcode scan, a dish without a
+// picture shows the placeholder.
 #define ZX_USE_UTF8
 #include <QBuffer>
 #include <QPainter>
@@ -391,6 +392,11 @@ private slots:
                 QVERIFY(clientName);
                 QCOMPARE(clientName->property("lineCount").toInt(), 1);
                 QVERIFY(clientName->property("truncated").toBool());
+                // The points total is cut last: the name gives way, the amount is shown whole.
+                auto *points = item("clientPoints");
+                QVERIFY(points);
+                QCOMPARE(points->property("text").toString(), QStringLiteral("12 450"));
+                QVERIFY(!points->property("truncated").toBool());
             }
             if (state == u"anonym-qr-four-dishes" || state == u"anonym-barcode-one-dish") {
                 // The symbol scans from the picture.
