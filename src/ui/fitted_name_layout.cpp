@@ -1,6 +1,7 @@
 #include "ui/fitted_name_layout.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextOption>
 #include <cmath>
@@ -210,6 +211,19 @@ void FittedNameLayout::draw(QPainter *painter, const QPointF &origin) const
     painter->restore();
     // Only the lines within the limit are drawn.
     const int shown = _in.lineLimit > 0 ? std::min(_layout->lineCount(), _in.lineLimit) : _layout->lineCount();
+    if (_in.halo) {
+        // The glyphs drawn in the halo's colour a little off in eight directions make a rim round them.
+        const double r = std::max(1.0, _pixelSize / 30);
+        painter->save();
+        painter->setPen(*_in.halo);
+        for (int i = 0; i < shown; ++i)
+            for (const QGlyphRun &run : _layout->lineAt(i).glyphRuns())
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy)
+                        if (dx || dy)
+                            painter->drawGlyphRun(origin + QPointF(dx * r, dy * r), run);
+        painter->restore();
+    }
     painter->save();
     painter->setPen(_in.color);
     // The span colours are the layout's formats.

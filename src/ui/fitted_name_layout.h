@@ -24,6 +24,8 @@ struct NameLayoutInput {
     int lineLimit = 0;     // 0: no limit
     QSizeF space;          // what the name may take
     double userScale = 1.0; // the user's text scale factor
+    // Drawn round the glyphs where the name lies on the bare picture, which may be as light as the name.
+    std::optional<QColor> halo;
 };
 
 struct HighlightBox {

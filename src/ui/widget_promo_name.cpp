@@ -4,6 +4,7 @@
 
 #include "branding/services/service_varnel_design.h"
 #include "branding/translate/app_translates.h"
+#include "ui/home/view_look.h"
 
 WidgetPromoName::WidgetPromoName(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
@@ -57,6 +58,10 @@ NameLayoutInput WidgetPromoName::inputFor(const QString &rawName, int lineLimit)
     in.color = configSwitch([dark](const DesignConfigBasic &r) { return dark ? r.color101010() : r.colorPlainFFFFFF(); },
                             [dark](const DesignConfigClassic &r) { return dark ? r.colorBasicD8D8D8() : r.colorBasic080808(); },
                             [](const DesignConfigModern &r) { return r.colorSecondaryFFDC60(); });
+    // Classic and modern lay a tone under the name; basic draws it on the bare picture, where a light
+    // picture swallows its light name: the glyphs get a rim in the text tone that stands out from the name.
+    if (isBasic())
+        in.halo = ViewLook::readableOn(in.color, in.color);
     return in;
 }
 

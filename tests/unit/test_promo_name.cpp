@@ -166,6 +166,20 @@ private slots:
         QVERIFY(boxed);
     }
 
+    // Basic draws the name on the bare picture: a rim that stands out from the name's colour keeps it
+    // readable on a picture as light as the name; classic and modern lay their tones under it instead.
+    void nameOnTheBarePictureHasARim_data() { highlightedTextStandsOutOnItsBox_data(); }
+    void nameOnTheBarePictureHasARim()
+    {
+        QFETCH(QString, preset);
+        QFETCH(QString, theme);
+        NameRig rig(Json{{"preset", preset.toStdString()}, {"color_theme", theme.toStdString()}});
+        const NameLayoutInput in = WidgetPromoName::inputFor("Big sale", 3);
+        QCOMPARE(in.halo.has_value(), preset == "basic");
+        if (in.halo)
+            QVERIFY(ViewLook::contrastRatio(*in.halo, in.color) >= ViewLook::minimumContrast);
+    }
+
     // A name shrunk to fit keeps the box's shift and shortening in proportion to its size.
     void shrunkNameKeepsItsBoxInProportion()
     {
