@@ -4,7 +4,7 @@
 // text or icon is as good as invisible and fails the test, below 4.5:1 it is
 // listed (and written to <build>/screens/contrast.tsv) for a person to judge;
 // DALVI_CONTRAST_ALL=1 lists every ratio. The pictures measured are saved as
-// <build>/screens/contrast-<state>-<preset>-<theme>.png.
+// <build>/screens/contrast-<state>-<preset>-<theme>-<size>.png.
 //
 // How a ratio is measured: the screen is grabbed once as the guest sees it,
 // then again with a group of the measured items at opacity 0 (layouts keep
@@ -480,31 +480,39 @@ class TestContrast : public QObject {
     }
 
     // The state under every preset and theme: a picture of each, the table's rows, and no invisible item.
+    // The state under every preset and theme, on a wide and on a square screen (the layouts differ,
+    // and with them what lies behind a text): a picture of each, the table's rows, and no invisible item.
     void check(const QString &state, const std::function<QQuickItem *()> &scope)
     {
         QStringList faults;
-        for (const QString preset : {"basic", "classic", "modern"}) {
-            for (const QString theme : {"light", "dark"}) {
-                service<ServiceVarnelDesign>().setDesignConfigType(preset);
-                service<ServiceVarnelDesign>().setDesignConfigColor(theme);
-                settle();
-                QQuickItem *where = scope();
-                QVERIFY2(where, qPrintable(state + " is not on screen"));
-                const QString picture = QStringLiteral(DALVI_BINARY_DIR "/screens/contrast-%1-%2-%3.png").arg(state, preset, theme);
-                _shell->window()->grabWindow().save(picture);
-                const QList<Finding> findings = measure(where);
-                QVERIFY2(!findings.isEmpty(), qPrintable(state + ": nothing measured"));
-                for (const Finding &f : findings) {
-                    if (f.ratio >= comfortable && !qEnvironmentVariableIsSet("DALVI_CONTRAST_ALL"))
-                        continue;
-                    const QString row = QStringLiteral("%1\t%2\t%3\t%4\t%5%6")
-                                            .arg(state, preset, theme, f.item, QString::number(f.ratio, 'f', 2),
-                                                 f.allowed ? QStringLiteral("\tmuted") : QString());
-                    qInfo().noquote() << "contrast" << row;
-                    _table.write(row.toUtf8() + '\n');
-                    _table.flush();
-                    if (f.ratio < invisible && !f.allowed)
-                        faults << QStringLiteral("%1 %2 %3: %4").arg(preset, theme, f.item, QString::number(f.ratio, 'f', 2));
+        for (const QSize size : {QSize(1920, 1080), QSize(1080, 1080)}) {
+            _shell->window()->resize(size);
+            QTRY_COMPARE(root()->size(), QSizeF(size));
+            const QString screen = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            for (const QString preset : {"basic", "classic", "modern"}) {
+                for (const QString theme : {"light", "dark"}) {
+                    service<ServiceVarnelDesign>().setDesignConfigType(preset);
+                    service<ServiceVarnelDesign>().setDesignConfigColor(theme);
+                    settle();
+                    QQuickItem *where = scope();
+                    QVERIFY2(where, qPrintable(state + " is not on screen"));
+                    _shell->window()->grabWindow().save(
+                        QStringLiteral(DALVI_BINARY_DIR "/screens/contrast-%1-%2-%3-%4.png").arg(state, preset, theme, screen));
+                    const QList<Finding> findings = measure(where);
+                    QVERIFY2(!findings.isEmpty(), qPrintable(state + ": nothing measured"));
+                    for (const Finding &f : findings) {
+                        if (f.ratio >= comfortable && !qEnvironmentVariableIsSet("DALVI_CONTRAST_ALL"))
+                            continue;
+                        const QString row = QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6%7")
+                                                .arg(state, screen, preset, theme, f.item, QString::number(f.ratio, 'f', 2),
+                                                     f.allowed ? QStringLiteral("\tmuted") : QString());
+                        qInfo().noquote() << "contrast" << row;
+                        _table.write(row.toUtf8() + '\n');
+                        _table.flush();
+                        if (f.ratio < invisible && !f.allowed)
+                            faults << QStringLiteral("%1 %2 %3: %4").arg(screen, preset + QLatin1Char(' ') + theme, f.item,
+                                                                        QString::number(f.ratio, 'f', 2));
+                    }
                 }
             }
         }
@@ -518,7 +526,7 @@ private slots:
         QDir().mkpath(QStringLiteral(DALVI_BINARY_DIR "/screens"));
         _table.setFileName(QStringLiteral(DALVI_BINARY_DIR "/screens/contrast.tsv"));
         QVERIFY(_table.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        _table.write("state\tpreset\ttheme\titem\tratio\n");
+        _table.write("state\tscreen\tpreset\ttheme\titem\tratio\n");
 
         QHash<QString, QByteArray> files;
         files.insert("/slide1.png", picture(1, {1200, 900}));
