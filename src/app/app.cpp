@@ -33,11 +33,7 @@
 #include "support/tools/tools_progress_indicator.h"
 #include "support/utils/log_value_text.h"
 
-std::optional<PayloadData> &App::startPayloadData()
-{
-    static std::optional<PayloadData> payload;
-    return payload;
-}
+std::optional<PayloadData> &App::startPayloadData() { return ServicePayloads::startPayloadData(); }
 
 QCoro::Task<> setupDI()
 {

@@ -1,8 +1,8 @@
 #pragma once
 // What the home screen shows: the idle slideshow or the order layout with the
 // payment panel over it, the order panel's model, the service buttons revealed
-// by a double tap; and the start-up check that brings a paired display to life
-// (token, terminal registration, first subscribe).
+// by a double tap. The start-up check that brings a paired display to life is
+// ServicePairing's; the screen asks for it after its first frame.
 #include <QColor>
 #include <QObject>
 #include <QStringList>
@@ -29,7 +29,6 @@ struct HomeLayoutDecision {
 class HomeViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool paired READ paired NOTIFY changed)
-    Q_PROPERTY(QString pairingText READ pairingText NOTIFY changed)
     Q_PROPERTY(bool showIdle READ showIdle NOTIFY changed)
     Q_PROPERTY(bool showPayment READ showPayment NOTIFY changed)
     Q_PROPERTY(QStringList idleImages READ idleImages NOTIFY idleImagesChanged)
@@ -44,14 +43,11 @@ public:
 
     // Rebuilds from the current context (and design); a new parameter for the order panel.
     Q_INVOKABLE void refresh();
-    // The start-up check, once after the first frame and again from the retry of
-    // its alerts. Without a view to show an alert in, it retries by itself.
+    // The start-up check, once after the first frame (ServicePairing repeats it).
     Q_INVOKABLE void checkConfig();
-    bool isCheckingConfig() const { return _isCheckingConfig; }
-    std::chrono::milliseconds retryWithoutAlert{std::chrono::seconds(60)};
+    bool isCheckingConfig() const;
 
     bool paired() const { return _paired; }
-    QString pairingText() const { return _pairingText; }
     bool showIdle() const { return _layout.showIdle; }
     bool showPayment() const { return _layout.showPayment; }
     QStringList idleImages() const { return _idleImages; }
@@ -99,17 +95,11 @@ private:
     void logLayoutBuilt();
     void setServiceButtons(bool visible);
     void updateIdleImages();
-    QCoro::Task<> runCheckConfig();
-    // Reports a failed step, then offers the retry (or schedules it without a view).
-    QCoro::Task<> alertAndRetry(std::exception_ptr error);
 
     // Held so the bus outlives the subscription below, which is dropped first.
     std::shared_ptr<ToolsEventBus> _bus;
     EventSubscription _contextChanged;
-    QTimer _checkRetry;
-    bool _isCheckingConfig = false;
     bool _paired = false;
-    QString _pairingText;
     HomeLayoutDecision _layout;
     bool _orderShown = false; // the order layout was on screen with the last context
     QStringList _idleImages;

@@ -3,6 +3,7 @@
 // retry, and without a view to show that in, tries again by itself.
 #include <QtTest>
 
+#include "app/services/service_pairing.h"
 #include "app/services/service_terminals.h"
 #include "support/backend_test_env.h"
 #include "ui/home_view_model.h"
@@ -83,7 +84,7 @@ private slots:
         env.navigator->hasView = false;
         env.backend.scriptNext(QStringLiteral("/connect"), FakeAnswer::json(503, "{}"));
         HomeViewModel home;
-        home.retryWithoutAlert = std::chrono::milliseconds(200);
+        service<ServicePairing>().retryWithoutAlert = std::chrono::milliseconds(200);
         home.checkConfig();
         QTRY_VERIFY_WITH_TIMEOUT(subscribed(env), 10000);
         QCOMPARE(env.backend.requestsTo(QStringLiteral("/connect")).size(), 2);

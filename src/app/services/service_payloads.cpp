@@ -6,6 +6,12 @@
 #include "support/tools/tools_storage.h"
 #include "support/utils/log_value_text.h"
 
+std::optional<PayloadData> &ServicePayloads::startPayloadData()
+{
+    static std::optional<PayloadData> payload;
+    return payload;
+}
+
 void ServicePayloads::init()
 {
     _rootPayload = readStoredRecord(keyPayload, [](const Json &json) { return RootPayload::fromJson(json); });

@@ -15,6 +15,9 @@ public:
     void clear() { setData(std::nullopt); }
     const std::optional<RootPayload> &rootPayload() const { return _rootPayload; }
 
+    // The payload given on the command line, when one was (start-up sets it; the debug viewer shows it).
+    static std::optional<PayloadData> &startPayloadData();
+
 private:
     std::optional<RootPayload> _rootPayload;
 };

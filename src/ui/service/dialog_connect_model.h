@@ -1,14 +1,11 @@
 #pragma once
 // DialogConnect: pairing an unpaired display by the code the terminal shows.
-// The code → a token when none is stored → the pairing payload for the code
-// (404: a wrong code, shown under the field) → the user confirms the
-// restaurant → the payload is stored → connect → the first subscribe → the
-// status dialog.
+// The dialog holds the code and shows what ServicePairing says of it: a wrong
+// code (404) under the field until the next keystroke. The road from the code
+// to the status dialog is the service's.
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcoroqmltask.h>
-
-#include "app/models/payload/payload_data.h"
 
 class DialogConnectModel : public QObject {
     Q_OBJECT
@@ -31,8 +28,8 @@ public:
     // The accept button.
     Q_INVOKABLE QCoro::QmlTask accept();
     QCoro::Task<> onButtonTap();
+    // The code goes to ServicePairing, which tells this dialog when it is refused.
     QCoro::Task<> handleCode(QString code);
-    QCoro::Task<> onResponsePayload(RootPayload rootPayload);
 
     // A 404 for the code: the error under the field until the next keystroke.
     void setCodeError(bool error);
