@@ -81,12 +81,15 @@ void FittedNameLayout::update(const NameLayoutInput &input)
         range.length = int(span.text.size());
         // A highlighted segment is drawn on its box: the name's colour, unless the box would swallow it
         // (classic's light-grey name on its gold), then the text tone that stands out there.
+        // A run without a box reads on its rim, where it has one (modern's deep-red code on the tone's black).
         QColor color = span.color;
-        if (i < _in.items.size() && TextItemTypes::isColor(_in.items[i].type)) {
-            const QColor box = ToolsRichText::highlightColor(_in.items[i].type);
-            if (box.alpha() > 0)
-                color = ViewLook::readableOn(color, box);
-        }
+        const QColor box = i < _in.items.size() && TextItemTypes::isColor(_in.items[i].type)
+                               ? ToolsRichText::highlightColor(_in.items[i].type)
+                               : QColor(Qt::transparent);
+        if (box.alpha() > 0)
+            color = ViewLook::readableOn(color, box);
+        else if (_in.halo)
+            color = ViewLook::readableOn(color, *_in.halo);
         range.format.setForeground(color);
         _formats.append(range);
         _text += span.text;

@@ -58,10 +58,13 @@ NameLayoutInput WidgetPromoName::inputFor(const QString &rawName, int lineLimit)
     in.color = configSwitch([dark](const DesignConfigBasic &r) { return dark ? r.color101010() : r.colorPlainFFFFFF(); },
                             [dark](const DesignConfigClassic &r) { return dark ? r.colorBasicD8D8D8() : r.colorBasic080808(); },
                             [](const DesignConfigModern &r) { return r.colorSecondaryFFDC60(); });
-    // Classic and modern lay a tone under the name; basic draws it on the bare picture, where a light
-    // picture swallows its light name: the glyphs get a rim in the text tone that stands out from the name.
+    // Basic draws the name on the bare picture, and modern's tone fades out before the name ends, where a
+    // picture as light or as red as the name swallows it: the glyphs get a rim, in the text tone that stands
+    // out from the name under basic and in the tone's own black under modern. Classic's tone covers the card.
     if (isBasic())
         in.halo = ViewLook::readableOn(in.color, in.color);
+    else if (isModern())
+        in.halo = QColor(Qt::black);
     return in;
 }
 

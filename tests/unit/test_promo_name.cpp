@@ -166,18 +166,26 @@ private slots:
         QVERIFY(boxed);
     }
 
-    // Basic draws the name on the bare picture: a rim that stands out from the name's colour keeps it
-    // readable on a picture as light as the name; classic and modern lay their tones under it instead.
-    void nameOnTheBarePictureHasARim_data() { highlightedTextStandsOutOnItsBox_data(); }
-    void nameOnTheBarePictureHasARim()
+    // Basic draws the name on the bare picture and modern's tone fades out under it: a rim that stands out
+    // from every run's colour keeps it readable on any picture; classic's tone covers its card.
+    void nameOnThePictureHasARim_data() { highlightedTextStandsOutOnItsBox_data(); }
+    void nameOnThePictureHasARim()
     {
         QFETCH(QString, preset);
         QFETCH(QString, theme);
         NameRig rig(Json{{"preset", preset.toStdString()}, {"color_theme", theme.toStdString()}});
-        const NameLayoutInput in = WidgetPromoName::inputFor("Big sale", 3);
-        QCOMPARE(in.halo.has_value(), preset == "basic");
-        if (in.halo)
-            QVERIFY(ViewLook::contrastRatio(*in.halo, in.color) >= ViewLook::minimumContrast);
+        const QString name = "!code!MORS2!code! Big sale";
+        const NameLayoutInput in = WidgetPromoName::inputFor(name, 3);
+        QCOMPARE(in.halo.has_value(), preset != "classic");
+        if (!in.halo)
+            return;
+        const WidgetPromoName &item = rig.lay(name, 3, QSizeF(900, 400));
+        QVERIFY(item.layout().runs().size() >= 2); // the code and the rest
+        for (const ColouredRun &run : item.layout().runs()) {
+            const double ratio = ViewLook::contrastRatio(run.color, *in.halo);
+            QVERIFY2(ratio >= ViewLook::minimumContrast,
+                     qPrintable(QStringLiteral("%1: %2 on %3, contrast %4").arg(run.text, run.color.name(), in.halo->name()).arg(ratio)));
+        }
     }
 
     // A name shrunk to fit keeps the box's shift and shortening in proportion to its size.
