@@ -4,7 +4,8 @@
 // text or icon is as good as invisible and fails the test, below 4.5:1 it is
 // listed (and written to <build>/screens/contrast.tsv) for a person to judge;
 // DALVI_CONTRAST_ALL=1 lists every ratio. The pictures measured are saved as
-// <build>/screens/contrast-<state>-<preset>-<theme>-<size>.png.
+// <build>/screens/contrast-<state>-<preset>-<theme>-<size>[-page<n>].png, one
+// for each page of the carousel.
 //
 // How a ratio is measured: the screen is grabbed once as the guest sees it,
 // then again with a group of the measured items at opacity 0 (layouts keep
@@ -351,6 +352,12 @@ class TestContrast : public QObject {
         }(&dialogs(), name, view, model, cancelable));
         QCoreApplication::processEvents();
     }
+    // The carousel of the order layout when it is on screen.
+    PromoBarModel *carousel()
+    {
+        QQuickItem *bar = findQuickItem(root(), QStringLiteral("WidgetPromoBar"));
+        return bar && bar->isVisible() ? qobject_cast<PromoBarModel *>(bar->property("model").value<QObject *>()) : nullptr;
+    }
     void stillCarousels()
     {
         QList<QQuickItem *> bars;
@@ -496,9 +503,21 @@ class TestContrast : public QObject {
                     settle();
                     QQuickItem *where = scope();
                     QVERIFY2(where, qPrintable(state + " is not on screen"));
-                    _shell->window()->grabWindow().save(
-                        QStringLiteral(DALVI_BINARY_DIR "/screens/contrast-%1-%2-%3-%4.png").arg(state, preset, theme, screen));
-                    const QList<Finding> findings = measure(where);
+                    // Every page of the carousel in turn, when the home screen shows one with several.
+                    PromoBarModel *bar = where == findQuickItem(root(), QStringLiteral("screenHome")) ? carousel() : nullptr;
+                    const int pages = bar && bar->count() > 1 ? bar->count() : 1;
+                    QList<Finding> findings;
+                    for (int page = 0; page < pages; ++page) {
+                        if (pages > 1) {
+                            QMetaObject::invokeMethod(findQuickItem(root(), QStringLiteral("keyPager")), "positionViewAtIndex",
+                                                      Q_ARG(int, bar->startPage() + page), Q_ARG(int, 0 /* ListView.Beginning */));
+                            settle();
+                        }
+                        _shell->window()->grabWindow().save(QStringLiteral(DALVI_BINARY_DIR "/screens/contrast-%1-%2-%3-%4%5.png")
+                                                                .arg(state, preset, theme, screen,
+                                                                     pages > 1 ? QStringLiteral("-page%1").arg(page + 1) : QString()));
+                        findings << measure(where);
+                    }
                     QVERIFY2(!findings.isEmpty(), qPrintable(state + ": nothing measured"));
                     for (const Finding &f : findings) {
                         if (f.ratio >= comfortable && !qEnvironmentVariableIsSet("DALVI_CONTRAST_ALL"))
