@@ -12,8 +12,8 @@
 #include "support/libs/logger/logger.h"
 #include "support/platform/local_time_zone.h"
 #include "support/platform/quit_on_signal.h"
-#include "ui/app_shell.h"
-#include "ui/display_application.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/display_application.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 

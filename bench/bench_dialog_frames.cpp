@@ -19,9 +19,9 @@
 #include "frame_stats.h"
 #include "support/async/run_detached.h"
 #include "support/branding_test_env.h"
-#include "ui/dialog_host.h"
-#include "ui/view_engine.h"
-#include "ui/widget_alert_model.h"
+#include "ui/shell/dialog_host.h"
+#include "ui/shell/view_engine.h"
+#include "ui/shell/widget_alert_model.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 

@@ -32,7 +32,7 @@
 #include "support/fake_http_server.h"
 #include "support/images/image_cache.h"
 #include "support/tools/tools_event_bus.h"
-#include "ui/view_engine.h"
+#include "ui/shell/view_engine.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 

@@ -22,7 +22,7 @@
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "ui/debug/screen_logs_model.h"
-#include "ui/view_engine.h"
+#include "ui/shell/view_engine.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 

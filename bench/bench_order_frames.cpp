@@ -21,8 +21,8 @@
 #include "frame_stats.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
-#include "ui/app_shell.h"
-#include "ui/dialog_host.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_host.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 

@@ -22,7 +22,7 @@
 #include "support/app/setup_support_di.h"
 #include "support/di/service_registry.h"
 #include "support/tools/tools_storage.h"
-#include "ui/widget_promo_name.h"
+#include "ui/promo/widget_promo_name.h"
 
 namespace {
 void collectNames(const Json &node, QStringList &names)

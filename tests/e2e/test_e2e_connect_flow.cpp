@@ -26,12 +26,12 @@
 #include "support/quick_items.h"
 #include "support/screen_capture.h"
 #include "support/stall_stacks.h"
-#include "ui/app_shell.h"
-#include "ui/dialog_host.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_host.h"
 #include "ui/service/dialog_connect_model.h"
 #include "ui/service/dialog_settings_pin_model.h"
-#include "ui/service_menu.h"
-#include "ui/widget_alert_model.h"
+#include "ui/service/service_menu.h"
+#include "ui/shell/widget_alert_model.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 

@@ -6,7 +6,7 @@
 #include "app/services/service_pairing.h"
 #include "app/services/service_terminals.h"
 #include "support/backend_test_env.h"
-#include "ui/home_view_model.h"
+#include "ui/home/home_view_model.h"
 
 class TestHomeStartCheck : public QObject {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include "support/di/service_registry.h"
 #include "support/images/image_cache.h"
 #include "support/test_env.h"
-#include "ui/widget_network_image.h"
+#include "ui/controls/widget_network_image.h"
 
 namespace {
 QByteArray pngBytes(QSize size)

@@ -11,7 +11,7 @@
 #include "support/task_wait.h"
 #include "support/tools/tools_progress_indicator.h"
 #include "support/tools/tools_storage.h"
-#include "ui/home_view_model.h"
+#include "ui/home/home_view_model.h"
 
 namespace {
 const QUuid::Version v4 = QUuid::Random;

@@ -18,8 +18,8 @@
 #include "support/tools/tools_event_bus.h"
 #include "support/tools/tools_navigator.h"
 #include "support/tools/tools_storage.h"
-#include "ui/app_shell.h"
-#include "ui/dialog_host.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_host.h"
 #include "ui/debug/debug_data_model.h"
 #include "ui/debug/screen_logs_model.h"
 

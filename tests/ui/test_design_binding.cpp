@@ -9,7 +9,7 @@
 #include "app/services/service_display_scale.h"
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
-#include "ui/view_engine.h"
+#include "ui/shell/view_engine.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 

@@ -20,13 +20,13 @@
 #include "support/branding_test_env.h"
 #include "support/quick_items.h"
 #include "support/screen_capture.h"
-#include "ui/design_model.h"
-#include "ui/dialog_host.h"
+#include "ui/design/design_model.h"
+#include "ui/shell/dialog_host.h"
 #include "ui/service/dialog_connect_model.h"
 #include "ui/service/dialog_settings_pin_model.h"
-#include "ui/service_menu.h"
-#include "ui/view_engine.h"
-#include "ui/widget_alert_model.h"
+#include "ui/service/service_menu.h"
+#include "ui/shell/view_engine.h"
+#include "ui/shell/widget_alert_model.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 

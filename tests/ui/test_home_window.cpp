@@ -15,9 +15,9 @@
 #include "support/screen_capture.h"
 #include "support/tools/tools_navigator.h"
 #include "support/tools/tools_progress_indicator.h"
-#include "ui/app_shell.h"
-#include "ui/dialog_host.h"
-#include "ui/home_view_model.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_host.h"
+#include "ui/home/home_view_model.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 

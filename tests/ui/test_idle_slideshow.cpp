@@ -17,10 +17,10 @@
 #include "support/libs/logger/logger.h"
 #include "support/quick_items.h"
 #include "support/screen_capture.h"
-#include "ui/app_shell.h"
-#include "ui/dialog_host.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_host.h"
 #include "ui/home/widget_idle_model.h"
-#include "ui/home_view_model.h"
+#include "ui/home/home_view_model.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 

@@ -23,7 +23,7 @@
 #include "support/images/image_cache.h"
 #include "support/screen_capture.h"
 #include "support/tools/tools_event_bus.h"
-#include "ui/view_engine.h"
+#include "ui/shell/view_engine.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 

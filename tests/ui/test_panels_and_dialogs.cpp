@@ -22,13 +22,13 @@
 #include "support/libs/logger/logger.h"
 #include "support/quick_items.h"
 #include "support/screen_capture.h"
-#include "ui/app_shell.h"
-#include "ui/dialog_host.h"
-#include "ui/dialog_route.h"
-#include "ui/home/view_look.h"
-#include "ui/home_view_model.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_host.h"
+#include "ui/shell/dialog_route.h"
+#include "ui/design/view_look.h"
+#include "ui/home/home_view_model.h"
 #include "ui/service/dialog_settings_pin_model.h"
-#include "ui/vector_image_provider.h"
+#include "ui/controls/vector_image_provider.h"
 
 Q_IMPORT_QML_PLUGIN(DalviPlugin)
 

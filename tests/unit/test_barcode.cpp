@@ -6,8 +6,8 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "support/test_env.h"
-#include "ui/barcode_generator.h"
-#include "ui/widget_barcode.h"
+#include "ui/controls/barcode_generator.h"
+#include "ui/controls/widget_barcode.h"
 
 namespace {
 // Reads a symbol back with a decoder we did not write.

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "support/main_loop.h"
-#include "ui/cached_image_provider.h"
+#include "ui/controls/cached_image_provider.h"
 
 // The engine deletes an image response only after it has finished, so every
 // response must finish once, whether it loaded, failed or was cancelled.

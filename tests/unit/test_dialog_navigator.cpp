@@ -9,12 +9,12 @@
 #include "branding/services/service_varnel_design.h"
 #include "branding/translate/fill_placeholders.h"
 #include "support/branding_test_env.h"
-#include "ui/design_model.h"
-#include "ui/dialog_host.h"
-#include "ui/home/view_look.h"
+#include "ui/design/design_model.h"
+#include "ui/shell/dialog_host.h"
+#include "ui/design/view_look.h"
 #include "ui/service/dialog_connect_model.h"
-#include "ui/tap_guard.h"
-#include "ui/widget_alert_model.h"
+#include "ui/controls/tap_guard.h"
+#include "ui/shell/widget_alert_model.h"
 
 namespace {
 // A dialog's task, started; done and value once it completes.

@@ -2,7 +2,7 @@
 
 #include "app/services/service_display_scale.h"
 #include "support/test_env.h"
-#include "ui/widget_app_scaffold.h"
+#include "ui/design/widget_app_scaffold.h"
 
 class TestDisplayScale : public QObject {
     Q_OBJECT

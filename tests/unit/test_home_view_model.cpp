@@ -9,7 +9,7 @@
 #include "ui/home/dialog_payment_view.h"
 #include "ui/home/widget_idle_model.h"
 #include "ui/home/widget_slider_indicator.h"
-#include "ui/home_view_model.h"
+#include "ui/home/home_view_model.h"
 
 namespace {
 std::optional<AppContext> contextOf(const QString &json)

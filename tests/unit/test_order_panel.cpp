@@ -5,8 +5,8 @@
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
 #include "support/tools/tools_mapper.h"
-#include "ui/home/view_look.h"
-#include "ui/home_view_model.h"
+#include "ui/design/view_look.h"
+#include "ui/home/home_view_model.h"
 #include "ui/order/widget_order_model.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
 #include "support/test_env.h"
-#include "ui/promo_bar_model.h"
+#include "ui/promo/promo_bar_model.h"
 
 Q_DECLARE_METATYPE(PromoCardCell)
 

@@ -6,9 +6,9 @@
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
 #include "support/tools/tools_event_bus.h"
-#include "ui/home/view_look.h"
-#include "ui/promo_card_model.h"
-#include "ui/vector_image_provider.h"
+#include "ui/design/view_look.h"
+#include "ui/promo/promo_card_model.h"
+#include "ui/controls/vector_image_provider.h"
 
 namespace {
 struct PromoRig {

@@ -3,8 +3,8 @@
 
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
-#include "ui/home/view_look.h"
-#include "ui/widget_promo_name.h"
+#include "ui/design/view_look.h"
+#include "ui/promo/widget_promo_name.h"
 
 namespace {
 // The name item at a size, laid out for the given preset configuration.

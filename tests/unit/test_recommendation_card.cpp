@@ -7,10 +7,10 @@
 #include "app/services/service_dish_images.h"
 #include "branding/services/service_varnel_design.h"
 #include "support/branding_test_env.h"
-#include "ui/cached_image_provider.h"
-#include "ui/recommendation_card_model.h"
-#include "ui/text_size_group.h"
-#include "ui/vector_image_provider.h"
+#include "ui/controls/cached_image_provider.h"
+#include "ui/recommendation/recommendation_card_model.h"
+#include "ui/controls/text_size_group.h"
+#include "ui/controls/vector_image_provider.h"
 
 namespace {
 const QChar nbsp(0x00A0);

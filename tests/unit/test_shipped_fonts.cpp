@@ -5,7 +5,7 @@
 #include <QFontDatabase>
 #include <QTemporaryDir>
 
-#include "ui/display_application.h"
+#include "ui/shell/display_application.h"
 
 class TestShippedFonts : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "ui/animated_counter.h"
+#include "ui/controls/animated_counter.h"
 
 #include "support/tools/tools_mapper.h"
 

@@ -1,5 +1,5 @@
 #define ZX_USE_UTF8
-#include "ui/barcode_generator.h"
+#include "ui/controls/barcode_generator.h"
 
 #include <QRegularExpression>
 #include <ZXing/BitMatrix.h>

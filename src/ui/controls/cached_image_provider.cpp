@@ -1,4 +1,4 @@
-#include "ui/cached_image_provider.h"
+#include "ui/controls/cached_image_provider.h"
 
 #include <QCoreApplication>
 #include <QPointer>

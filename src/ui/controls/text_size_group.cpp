@@ -1,4 +1,4 @@
-#include "ui/text_size_group.h"
+#include "ui/controls/text_size_group.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/tinted_svg_provider.h"
+#include "ui/controls/tinted_svg_provider.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

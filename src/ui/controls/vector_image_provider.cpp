@@ -1,4 +1,4 @@
-#include "ui/vector_image_provider.h"
+#include "ui/controls/vector_image_provider.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,7 +14,7 @@
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/images/image_cache.h"
-#include "ui/cached_image_provider.h"
+#include "ui/controls/cached_image_provider.h"
 
 namespace {
 class VectorImageResponse : public QQuickImageResponse {

@@ -1,4 +1,4 @@
-#include "ui/widget_barcode.h"
+#include "ui/controls/widget_barcode.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@
 #include <exception>
 
 #include "support/libs/logger/logger.h"
-#include "ui/barcode_generator.h"
+#include "ui/controls/barcode_generator.h"
 
 WidgetBarcode::WidgetBarcode(QQuickItem *parent) : QQuickPaintedItem(parent) {}
 

@@ -1,4 +1,4 @@
-#include "ui/widget_corner_mask.h"
+#include "ui/controls/widget_corner_mask.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ui/widget_network_image.h"
+#include "ui/controls/widget_network_image.h"
 
 #include <QPainter>
 #include <QPainterPath>

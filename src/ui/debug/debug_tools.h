@@ -3,7 +3,7 @@
 // - the debug overlay's state (shown while the stored flag is on; colours by preset);
 // - openDebugScreen(): the debug screen in a sliding page route ("ScreenDebug");
 // - openDebugData(model) / showDebugData(payload): the debug data viewer.
-// The home screen wraps its page in qml/debug/DebugOverlay.qml and hands it a
+// The home screen wraps its page in DebugOverlay.qml and hands it a
 // function returning DebugTools.payloadModel(...) or a model of its own.
 #include <QColor>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "ui/design_model.h"
+#include "ui/design/design_model.h"
 
 #include <QFontDatabase>
 #include <QJsonArray>
@@ -13,7 +13,7 @@
 #include "branding/services/service_varnel_design.h"
 #include "branding/tools/fonts_loader.h"
 #include "branding/translate/app_translates.h"
-#include "ui/home/view_look.h"
+#include "ui/design/view_look.h"
 
 namespace {
 template <class T> QVariant variantOf(const T &) { return {}; } // records stay in C++

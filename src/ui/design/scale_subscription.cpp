@@ -1,4 +1,4 @@
-#include "ui/scale_subscription.h"
+#include "ui/design/scale_subscription.h"
 
 #include "app/services/service_display_scale.h"
 #include "support/di/service_registry.h"

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include "ui/widget_app_scaffold.h"
+#include "ui/design/widget_app_scaffold.h"
 
 class SystemBarStyle : public QObject {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "ui/texts.h"
+#include "ui/design/texts.h"
 
 #include "branding/services/service_varnel_design.h"
 #include "branding/translate/app_translates.h"

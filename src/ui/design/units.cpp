@@ -1,4 +1,4 @@
-#include "ui/units.h"
+#include "ui/design/units.h"
 
 #include <QJSEngine>
 

@@ -1,11 +1,11 @@
-#include "ui/home/view_look.h"
+#include "ui/design/view_look.h"
 
 #include <cmath>
 
 #include "app/services/service_display_scale.h"
 #include "branding/services/service_varnel_design.h"
 #include "support/di/service_registry.h"
-#include "ui/design_model.h"
+#include "ui/design/design_model.h"
 
 namespace ViewLook {
 namespace {

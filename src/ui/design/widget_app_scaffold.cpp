@@ -1,4 +1,4 @@
-#include "ui/widget_app_scaffold.h"
+#include "ui/design/widget_app_scaffold.h"
 
 #include <cmath>
 

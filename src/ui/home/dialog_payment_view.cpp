@@ -2,7 +2,7 @@
 
 #include "branding/services/service_varnel_design.h"
 #include "branding/translate/app_translates.h"
-#include "ui/home/view_look.h"
+#include "ui/design/view_look.h"
 
 #define DALVI_PRESET(basicExpr, classicExpr, modernExpr)                                                \
     configSwitch([&](const DesignConfigBasic &b) { return basicExpr; },                                  \

@@ -1,4 +1,4 @@
-#include "ui/home_view_model.h"
+#include "ui/home/home_view_model.h"
 
 #include "app/services/service_app_context.h"
 #include "app/services/service_pairing.h"
@@ -11,7 +11,7 @@
 #include "support/tools/tools_storage.h"
 #include "ui/debug/debug_data_model.h"
 #include "ui/home/dialog_payment_view.h"
-#include "ui/widget_app_scaffold.h"
+#include "ui/design/widget_app_scaffold.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"

@@ -1,4 +1,4 @@
-#include "ui/loyalty_cards_model.h"
+#include "ui/loyalty/loyalty_cards_model.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -9,9 +9,9 @@
 #include "branding/tools/tools_link.h"
 #include "branding/translate/app_translates.h"
 #include "support/di/service_registry.h"
-#include "ui/design_model.h"
-#include "ui/home/view_look.h"
-#include "ui/vector_image_provider.h"
+#include "ui/design/design_model.h"
+#include "ui/design/view_look.h"
+#include "ui/controls/vector_image_provider.h"
 
 using ViewLook::readableOn;
 

@@ -14,7 +14,7 @@
 
 #include "branding/models/text_style.h"
 #include "support/tools/tools_event_bus.h"
-#include "ui/scale_subscription.h"
+#include "ui/design/scale_subscription.h"
 
 // A scaled text style as views use it: font, pixelSize, lineHeight (pixels, 0: the font's own), letterSpacing.
 QVariantMap qmlTextStyle(const TextStyle &scaled);

@@ -1,7 +1,7 @@
 #include "ui/order/widget_order_item_price_width_controller.h"
 
 #include "support/libs/logger/logger.h"
-#include "ui/home/view_look.h"
+#include "ui/design/view_look.h"
 
 WidgetOrderItemPriceWidthController::WidgetOrderItemPriceWidthController(QObject *parent) : QObject(parent) {}
 

@@ -4,7 +4,7 @@
 #include "branding/translate/app_translates.h"
 #include "support/di/service_registry.h"
 #include "support/tools/tools_mapper.h"
-#include "ui/home/view_look.h"
+#include "ui/design/view_look.h"
 
 namespace {
 const Order &orderOf(const std::optional<AppContext> &context)

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/models/context/app_context.h"
-#include "ui/animated_counter.h"
+#include "ui/controls/animated_counter.h"
 #include "ui/order/order_lines_model.h"
 #include "ui/order/order_summary_view.h"
 #include "ui/order/widget_order_item_price_width_controller.h"

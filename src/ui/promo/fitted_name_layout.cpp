@@ -1,4 +1,4 @@
-#include "ui/fitted_name_layout.h"
+#include "ui/promo/fitted_name_layout.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -6,8 +6,8 @@
 #include <QTextOption>
 #include <cmath>
 
-#include "ui/design_model.h"
-#include "ui/home/view_look.h"
+#include "ui/design/design_model.h"
+#include "ui/design/view_look.h"
 
 QFont FittedNameLayout::fontFor(const TextStyle &style, double pixelSize)
 {

@@ -1,4 +1,4 @@
-#include "ui/promo_bar_model.h"
+#include "ui/promo/promo_bar_model.h"
 
 #include <QTimer>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "branding/services/service_varnel_design.h"
 #include "support/di/service_registry.h"
 #include "support/images/image_cache.h"
-#include "ui/text_size_group.h"
+#include "ui/controls/text_size_group.h"
 
 namespace {
 class QtPromoBarTimer : public PromoBarTimer {

@@ -21,7 +21,7 @@
 #include "app/models/context/recommendation.h"
 #include "support/tools/tools_event_bus.h"
 
-#include "ui/text_size_group.h"
+#include "ui/controls/text_size_group.h"
 
 // Consecutive groups of at most four, in order; the last may be shorter.
 template <class T> QList<QList<T>> toQuadrupleList(const QList<T> &list)

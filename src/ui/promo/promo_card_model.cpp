@@ -1,4 +1,4 @@
-#include "ui/promo_card_model.h"
+#include "ui/promo/promo_card_model.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -12,9 +12,9 @@
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/tools/tools_event_bus.h"
-#include "ui/home/view_look.h"
-#include "ui/loyalty_cards_model.h"
-#include "ui/vector_image_provider.h"
+#include "ui/design/view_look.h"
+#include "ui/loyalty/loyalty_cards_model.h"
+#include "ui/controls/vector_image_provider.h"
 
 namespace {
 double scaleW(double n) { return registry().isRegistered<ServiceDisplayScale>() ? service<ServiceDisplayScale>().scaleW(n) : n; }

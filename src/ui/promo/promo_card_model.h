@@ -11,7 +11,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include "ui/scale_subscription.h"
+#include "ui/design/scale_subscription.h"
 
 class PromoCardModel : public QObject {
     Q_OBJECT

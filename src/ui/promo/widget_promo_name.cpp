@@ -1,10 +1,10 @@
-#include "ui/widget_promo_name.h"
+#include "ui/promo/widget_promo_name.h"
 
 #include <QPainter>
 
 #include "branding/services/service_varnel_design.h"
 #include "branding/translate/app_translates.h"
-#include "ui/home/view_look.h"
+#include "ui/design/view_look.h"
 
 WidgetPromoName::WidgetPromoName(QQuickItem *parent) : QQuickPaintedItem(parent)
 {

@@ -7,7 +7,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include "ui/fitted_name_layout.h"
+#include "ui/promo/fitted_name_layout.h"
 
 class WidgetPromoName : public QQuickPaintedItem {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "ui/recommendation_card_model.h"
+#include "ui/recommendation/recommendation_card_model.h"
 
 #include <QFontMetricsF>
 #include <QTextLayout>
@@ -12,10 +12,10 @@
 #include "branding/tools/tools_link.h"
 #include "branding/tools/tools_rich_text.h"
 #include "support/di/service_registry.h"
-#include "ui/cached_image_provider.h"
-#include "ui/design_model.h"
-#include "ui/text_size_group.h"
-#include "ui/vector_image_provider.h"
+#include "ui/controls/cached_image_provider.h"
+#include "ui/design/design_model.h"
+#include "ui/controls/text_size_group.h"
+#include "ui/controls/vector_image_provider.h"
 
 namespace {
 const QChar nbsp(0x00A0);

@@ -16,8 +16,8 @@
 #include "app/models/context/recommendation.h"
 #include "support/tools/tools_event_bus.h"
 
-#include "ui/scale_subscription.h"
-#include "ui/text_size_group.h"
+#include "ui/design/scale_subscription.h"
+#include "ui/controls/text_size_group.h"
 
 class RecommendationCardModel : public QObject {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include "app/services/service_pairing.h"
 #include "branding/translate/app_translates.h"
 #include "support/di/service_registry.h"
-#include "ui/dialog_route.h"
+#include "ui/shell/dialog_route.h"
 
 void DialogConnectModel::setCode(const QString &code)
 {

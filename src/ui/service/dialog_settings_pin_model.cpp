@@ -6,7 +6,7 @@
 #include "app/services/service_terminals.h"
 #include "branding/translate/app_translates.h"
 #include "support/di/service_registry.h"
-#include "ui/dialog_route.h"
+#include "ui/shell/dialog_route.h"
 
 DialogSettingsPinModel::DialogSettingsPinModel(std::function<QString()> pin, QObject *parent)
     : QObject(parent), _pin(pin ? std::move(pin) : [] { return service<ServiceTerminals>().getSettingsPin(); })

@@ -1,4 +1,4 @@
-#include "ui/service_menu.h"
+#include "ui/service/service_menu.h"
 
 #include "app/services/service_app_context.h"
 #include "app/services/service_payloads.h"
@@ -8,10 +8,10 @@
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/tools/tools_navigator.h"
-#include "ui/dialog_host.h"
+#include "ui/shell/dialog_host.h"
 #include "ui/service/dialog_connect_model.h"
 #include "ui/service/dialog_settings_pin_model.h"
-#include "ui/widget_alert_model.h"
+#include "ui/shell/widget_alert_model.h"
 
 namespace {
 QString restaurantName()

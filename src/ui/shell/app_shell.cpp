@@ -1,4 +1,4 @@
-#include "ui/app_shell.h"
+#include "ui/shell/app_shell.h"
 
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
@@ -16,10 +16,10 @@
 #include "support/tools/tools_flushbar.h"
 #include "support/tools/tools_navigator.h"
 #include "support/tools/tools_progress_indicator.h"
-#include "ui/dialog_host.h"
-#include "ui/home_view_model.h"
-#include "ui/service_menu.h"
-#include "ui/view_engine.h"
+#include "ui/shell/dialog_host.h"
+#include "ui/home/home_view_model.h"
+#include "ui/service/service_menu.h"
+#include "ui/shell/view_engine.h"
 
 AppShell::AppShell(QObject *parent) : QObject(parent) {}
 

@@ -1,11 +1,11 @@
-#include "ui/dialog_host.h"
+#include "ui/shell/dialog_host.h"
 
 #include <QJSEngine>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
 
 #include "support/libs/logger/logger.h"
-#include "ui/widget_alert_model.h"
+#include "ui/shell/widget_alert_model.h"
 
 QVariant DialogRouteModel::data(const QModelIndex &index, int role) const
 {

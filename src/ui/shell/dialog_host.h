@@ -16,7 +16,7 @@
 #include <QSGRendererInterface>
 
 #include "app/services/dialog_navigator.h"
-#include "ui/dialog_route.h"
+#include "ui/shell/dialog_route.h"
 
 class QQmlEngine;
 class QJSEngine;

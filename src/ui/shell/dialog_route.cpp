@@ -1,4 +1,4 @@
-#include "ui/dialog_route.h"
+#include "ui/shell/dialog_route.h"
 
 DialogRoute::DialogRoute(QString name, QString view, QObject *model, bool isCancelable, QObject *parent)
     : QObject(parent), _name(std::move(name)), _view(std::move(view)), _model(model), _isCancelable(isCancelable)

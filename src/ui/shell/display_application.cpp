@@ -1,4 +1,4 @@
-#include "ui/display_application.h"
+#include "ui/shell/display_application.h"
 
 #include <QDir>
 #include <QFontDatabase>

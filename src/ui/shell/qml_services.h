@@ -8,8 +8,8 @@
 #include "support/tools/tools_flushbar.h"
 #include "support/tools/tools_navigator.h"
 #include "support/tools/tools_progress_indicator.h"
-#include "ui/home_view_model.h"
-#include "ui/screen_catalog.h"
+#include "ui/home/home_view_model.h"
+#include "ui/shell/screen_catalog.h"
 
 template <class T> T *registeredForQml()
 {

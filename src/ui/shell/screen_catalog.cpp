@@ -1,4 +1,4 @@
-#include "ui/screen_catalog.h"
+#include "ui/shell/screen_catalog.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

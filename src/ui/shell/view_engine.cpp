@@ -1,11 +1,11 @@
-#include "ui/view_engine.h"
+#include "ui/shell/view_engine.h"
 
 #include <QQmlEngine>
 #include <qcoro/qcoroqml.h>
 
-#include "ui/cached_image_provider.h"
-#include "ui/tinted_svg_provider.h"
-#include "ui/vector_image_provider.h"
+#include "ui/controls/cached_image_provider.h"
+#include "ui/controls/tinted_svg_provider.h"
+#include "ui/controls/vector_image_provider.h"
 
 void prepareViewEngine(QQmlEngine &engine)
 {

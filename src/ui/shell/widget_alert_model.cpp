@@ -1,4 +1,4 @@
-#include "ui/widget_alert_model.h"
+#include "ui/shell/widget_alert_model.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "branding/translate/app_translates.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
-#include "ui/dialog_route.h"
+#include "ui/shell/dialog_route.h"
 
 WidgetAlertModel::WidgetAlertModel(AlertRequest request, QObject *parent) : QObject(parent), _request(std::move(request))
 {

@@ -1,0 +1,25 @@
+# Rewrites the includes of a generated QML type registration from a header's
+# file name (#include <units.h>) to its path from ROOT (#include "ui/design/units.h").
+# A name that is not a header of LAYER (Qt's own, for instance) stays as it is;
+# a name two headers share is an error, as the registration could not tell them apart.
+file(READ ${FILE} _text)
+file(GLOB_RECURSE _headers RELATIVE ${ROOT} ${ROOT}/${LAYER}/*.h)
+string(REGEX MATCHALL "#include <[A-Za-z0-9_]+\\.h>" _includes "${_text}")
+list(REMOVE_DUPLICATES _includes)
+foreach(_include ${_includes})
+  string(REGEX REPLACE "#include <(.*)>" "\\1" _name "${_include}")
+  set(_found)
+  foreach(_header ${_headers})
+    get_filename_component(_file ${_header} NAME)
+    if(_file STREQUAL _name)
+      list(APPEND _found ${_header})
+    endif()
+  endforeach()
+  list(LENGTH _found _count)
+  if(_count GREATER 1)
+    message(FATAL_ERROR "${_name} names several headers: ${_found}")
+  elseif(_count EQUAL 1)
+    string(REPLACE "${_include}" "#include \"${_found}\"" _text "${_text}")
+  endif()
+endforeach()
+file(WRITE ${FILE} "${_text}")
