@@ -4,7 +4,7 @@ import Dalvi
 // The debug icon laid over a view: shown while debug mode is on and until the
 // first drag on it. A tap opens the view's debug data (debugTap returns a
 // DebugDataModel or null), a long press opens the debug screen.
-// Use: DebugOverlay { anchors.fill: parent; debugTap: () => HomeViewModel.debugData(); MyView { ... } }
+// Use: DebugOverlay { anchors.fill: parent; debugTap: () => DebugTools.payloadModelOf(HomeViewModel.onDebugTap()); MyView { ... } }
 Item {
     id: overlay
     default property alias content: holder.data

@@ -84,6 +84,13 @@ void DebugTools::openDebugData(QObject *model)
 
 DebugDataModel *DebugTools::payloadModel(DebugPayload payload) { return new DebugDataModel(std::move(payload)); }
 
+QObject *DebugTools::payloadModelOf(const QVariant &payload) const
+{
+    if (payload.metaType() != QMetaType::fromType<DebugPayload>())
+        return nullptr;
+    return payloadModel(payload.value<DebugPayload>());
+}
+
 void DebugTools::showDebugData(DebugPayload payload)
 {
     if (DebugTools *tools = instance())

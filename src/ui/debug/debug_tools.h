@@ -7,6 +7,7 @@
 // function returning DebugTools.payloadModel(...) or a model of its own.
 #include <QColor>
 #include <QObject>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include "support/libs/debug/debug_payload.h"
@@ -39,6 +40,8 @@ public:
     Q_INVOKABLE void openDebugData(QObject *model);
     // The viewer's model of a payload, owned by the caller (QML takes it over).
     static DebugDataModel *payloadModel(DebugPayload payload);
+    // The same for a payload a screen's model handed to QML as a value; null when it holds none.
+    Q_INVOKABLE QObject *payloadModelOf(const QVariant &payload) const;
     // Opens the viewer on a payload built in C++.
     static void showDebugData(DebugPayload payload);
 

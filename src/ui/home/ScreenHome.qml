@@ -94,6 +94,6 @@ Rectangle {
     // The debug icon over the whole screen; its tap shows this screen's state.
     DebugOverlay {
         anchors.fill: parent
-        debugTap: () => HomeViewModel.onDebugTap()
+        debugTap: () => DebugTools.payloadModelOf(HomeViewModel.onDebugTap())
     }
 }

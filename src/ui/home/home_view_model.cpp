@@ -9,7 +9,6 @@
 #include "branding/services/service_varnel_design.h"
 #include "branding/services/service_varnel_debug.h"
 #include "support/tools/tools_storage.h"
-#include "ui/debug/debug_data_model.h"
 #include "ui/home/dialog_payment_view.h"
 #include "ui/design/widget_app_scaffold.h"
 #include "support/async/run_detached.h"
@@ -215,7 +214,7 @@ DebugPayload HomeViewModel::debugPayload()
     return payload;
 }
 
-QObject *HomeViewModel::onDebugTap() const { return new DebugDataModel(debugPayload()); }
+QVariant HomeViewModel::onDebugTap() const { return QVariant::fromValue(debugPayload()); }
 
 void HomeViewModel::onTapDebug()
 {

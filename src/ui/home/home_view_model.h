@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <QVariant>
 #include <QVariantMap>
 #include <chrono>
 #include <memory>
@@ -68,8 +69,8 @@ public:
     // configuration (settings PIN masked), the current context and the
     // command-line payload.
     static DebugPayload debugPayload();
-    // The same as the viewer's model; the caller owns it.
-    Q_INVOKABLE QObject *onDebugTap() const;
+    // The same, as a value QML hands to DebugTools.payloadModelOf.
+    Q_INVOKABLE QVariant onDebugTap() const;
     // A slideshow image failed: to load (whileDrawing false) or when about to be drawn; error says why.
     Q_INVOKABLE void imageFailed(const QString &url, bool whileDrawing, const QString &error = QString());
     // The window swapped a frame; the first one after an applied context is noted.

@@ -16,9 +16,6 @@
 #include "support/tools/tools_event_bus.h"
 #include "ui/design/scale_subscription.h"
 
-// A scaled text style as views use it: font, pixelSize, lineHeight (pixels, 0: the font's own), letterSpacing.
-QVariantMap qmlTextStyle(const TextStyle &scaled);
-
 // The avatar or its placeholder, as WidgetProfileImage draws it.
 struct ProfilePicture {
     QString networkUrl;   // the client's picture (http(s) only), else empty

@@ -12,8 +12,8 @@
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/tools/tools_event_bus.h"
+#include "ui/design/qml_text_style.h"
 #include "ui/design/view_look.h"
-#include "ui/loyalty/loyalty_cards_model.h"
 #include "ui/controls/vector_image_provider.h"
 
 namespace {
