@@ -2,12 +2,8 @@
 
 #include "branding/services/service_varnel_design.h"
 #include "branding/translate/app_translates.h"
+#include "ui/design/design_preset.h"
 #include "ui/design/view_look.h"
-
-#define DALVI_PRESET(basicExpr, classicExpr, modernExpr)                                                \
-    configSwitch([&](const DesignConfigBasic &b) { return basicExpr; },                                  \
-                 [&](const DesignConfigClassic &c) { return classicExpr; },                              \
-                 [&](const DesignConfigModern &m) { return modernExpr; })
 
 DialogPaymentView DialogPaymentView::from(const Order &order)
 {

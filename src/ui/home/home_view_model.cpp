@@ -9,17 +9,13 @@
 #include "branding/services/service_varnel_design.h"
 #include "branding/services/service_varnel_debug.h"
 #include "support/tools/tools_storage.h"
+#include "ui/design/design_preset.h"
 #include "ui/home/dialog_payment_view.h"
 #include "ui/design/widget_app_scaffold.h"
 #include "support/async/run_detached.h"
 #include "support/di/service_registry.h"
 #include "support/libs/logger/logger.h"
 #include "support/tools/tools_navigator.h"
-
-#define DALVI_PRESET(basicExpr, classicExpr, modernExpr)                                                \
-    configSwitch([&](const DesignConfigBasic &b) { return basicExpr; },                                  \
-                 [&](const DesignConfigClassic &c) { return classicExpr; },                              \
-                 [&](const DesignConfigModern &m) { return modernExpr; })
 
 HomeLayoutDecision HomeLayoutDecision::from(const std::optional<AppContext> &context, const QStringList &usableImages)
 {

@@ -4,6 +4,7 @@
 #include "branding/translate/app_translates.h"
 #include "support/di/service_registry.h"
 #include "support/tools/tools_mapper.h"
+#include "ui/design/design_preset.h"
 #include "ui/design/view_look.h"
 
 namespace {
@@ -21,12 +22,6 @@ template <class T> bool assign(T &target, const T &value)
     return true;
 }
 } // namespace
-
-// The value of the active preset; b, c and m name the resolved records.
-#define DALVI_PRESET(basicExpr, classicExpr, modernExpr)                                                \
-    configSwitch([&](const DesignConfigBasic &b) { return basicExpr; },                                  \
-                 [&](const DesignConfigClassic &c) { return classicExpr; },                              \
-                 [&](const DesignConfigModern &m) { return modernExpr; })
 
 WidgetOrderModel::WidgetOrderModel(QObject *parent) : QObject(parent) {}
 
