@@ -1,4 +1,6 @@
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QtTest>
 
 #include "branding/services/service_varnel_design.h"
@@ -34,6 +36,21 @@ bool fitsAt(const QString &name, int limit, QSizeF space, double size)
     layout.update(in);
     return layout.pixelSize() == size;
 }
+
+// Where the drawn lines' glyphs reach in the item: each run's own box and every glyph's ink.
+QRectF glyphBounds(const WidgetPromoName &item)
+{
+    QRectF out;
+    const QPointF origin(WidgetPromoName::overhang, 0);
+    for (const QGlyphRun &run : item.layout().glyphRuns()) {
+        out |= run.boundingRect().translated(origin);
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            out |= run.rawFont().boundingRect(glyphs[i]).translated(positions[i] + origin);
+    }
+    return out;
+}
 } // namespace
 
 class TestPromoName : public QObject {
@@ -60,6 +77,10 @@ private slots:
                                                    << QSizeF(200, 60) << 1.0 << 35.0;
         QTest::newRow("shrinks to the width") << "basic" << "Pizza for two today" << 1 << QSizeF(300, 400) << 1.0 << 0.0;
         QTest::newRow("shrinks to the height") << "basic" << "Pizza for two today" << 3 << QSizeF(400, 90) << 1.0 << 0.0;
+        // Basic's line height is shorter than the font: the first line's capitals must not rise above the item.
+        QTest::newRow("basic capitals at 1024x768") << "basic" << "КОМБО ЗА 499 ₽" << 3 << QSizeF(300, 120) << 1.0 << 0.0;
+        QTest::newRow("classic capitals") << "classic" << "КОМБО ЗА 499 ₽" << 3 << QSizeF(300, 120) << 1.0 << 0.0;
+        QTest::newRow("modern capitals") << "modern" << "КОМБО ЗА 499 ₽" << 2 << QSizeF(300, 90) << 1.0 << 0.0;
     }
     void fitting()
     {
@@ -77,7 +98,8 @@ private slots:
         } else {
             // The largest integer size that fits: it fits, one more does not.
             const double size = item.fittedPixelSize();
-            QVERIFY(size > 30 && size < 60);
+            const double base = WidgetPromoName::inputFor(name, limit).style.fontSize.value_or(14);
+            QVERIFY(size >= std::floor(base / 2) && size < base);
             QCOMPARE(size, std::floor(size));
             QVERIFY(fitsAt(name, limit, space, size));
             QVERIFY(!fitsAt(name, limit, space, size + 1));
@@ -87,6 +109,13 @@ private slots:
         if (expected != 30.0 && expected != 35.0) {
             QVERIFY(layout.contentSize().width() <= space.width() + 0.01);
             QVERIFY(layout.contentSize().height() <= space.height() + 0.01);
+            // The whole drawn glyph run lies inside the item, which clips what it paints.
+            const QRectF glyphs = glyphBounds(item);
+            const QRectF bounds(0, 0, item.width(), item.height());
+            QVERIFY2(bounds.adjusted(-0.01, -0.01, 0.01, 0.01).contains(glyphs),
+                     qPrintable(QStringLiteral("glyphs %1,%2 %3x%4 in %5x%6")
+                                    .arg(glyphs.x()).arg(glyphs.y()).arg(glyphs.width()).arg(glyphs.height())
+                                    .arg(bounds.width()).arg(bounds.height())));
         }
         QCOMPARE(layout.font().pixelSize(), int(std::lround(item.fittedPixelSize())));
         // One pass at the base, then at most a binary search over the sizes down to half, then the drawn one.

@@ -18,6 +18,8 @@ QFont FittedNameLayout::fontFor(const TextStyle &style, double pixelSize)
     return DesignModel::font(style.fontFamily, pixelSize, style.weight(), style.width(), spacing);
 }
 
+double FittedNameLayout::haloRadius(double pixelSize) { return std::max(1.0, pixelSize / 30); }
+
 bool FittedNameLayout::shiftsBoxes(const QString &family)
 {
     return family == QStringLiteral("Pragmatica") || family == QStringLiteral("Helsa Display");
@@ -55,9 +57,26 @@ FittedNameLayout::Pass FittedNameLayout::layoutAt(double pixelSize, QTextLayout 
             break;
         pass.width = std::max(pass.width, line.naturalTextWidth());
     }
-    layout->endLayout();
     const int shown = _in.lineLimit > 0 ? std::min(count, _in.lineLimit) : count;
-    pass.height = shown * lineBox;
+    // A line box shorter than the font lets the glyphs reach past it (basic's capitals above the first
+    // line, the descenders below the last), and the item clips what it paints: the name's height is
+    // what its glyphs and their rim take, and the lines move down by what rises above the first box.
+    const double rim = _in.halo ? haloRadius(pixelSize) : 0;
+    double top = 0, bottom = shown * lineBox;
+    for (int i = 0; i < shown; ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (line.textLength() == 0)
+            continue; // no glyphs
+        top = std::min(top, line.y() - rim);
+        bottom = std::max(bottom, line.y() + line.ascent() + line.descent() + rim);
+    }
+    for (int i = 0; i < shown; ++i) {
+        QTextLine line = layout->lineAt(i);
+        line.setPosition(QPointF(line.x(), line.y() - top));
+    }
+    layout->endLayout();
+    _top = -top;
+    pass.height = bottom - top;
     const bool exceeded = _in.lineLimit > 0 && count > _in.lineLimit;
     // A hair of tolerance for the rounding of advances.
     pass.fits = !exceeded && pass.height <= _in.space.height() + 0.01 && pass.width <= width + 0.01;
@@ -157,7 +176,7 @@ void FittedNameLayout::update(const NameLayoutInput &input)
             if (to <= from)
                 continue;
             const double x1 = line.cursorToX(from), x2 = line.cursorToX(to);
-            const QRectF text(std::min(x1, x2), i * _lineBox, std::abs(x2 - x1), _lineBox);
+            const QRectF text(std::min(x1, x2), _top + i * _lineBox, std::abs(x2 - x1), _lineBox);
             const QRectF box(text.left() - 6, text.top() + topShift, text.width() + 12, text.height() + heightChange);
             _boxes.append(HighlightBox{box, text, color});
         }
@@ -173,7 +192,7 @@ QList<QRectF> FittedNameLayout::lineRects() const
     for (int i = 0; i < shown; ++i) {
         const QTextLine line = _layout->lineAt(i);
         const double x1 = line.cursorToX(line.textStart());
-        out.append(QRectF(x1, i * _lineBox, line.naturalTextWidth(), _lineBox));
+        out.append(QRectF(x1, _top + i * _lineBox, line.naturalTextWidth(), _lineBox));
     }
     return out;
 }
@@ -192,9 +211,20 @@ QList<ColouredRun> FittedNameLayout::runs() const
             if (to <= from)
                 continue;
             const double x1 = line.cursorToX(from), x2 = line.cursorToX(to);
-            out.append({QRectF(std::min(x1, x2), i * _lineBox, std::abs(x2 - x1), _lineBox), range.format.foreground().color(),
+            out.append({QRectF(std::min(x1, x2), _top + i * _lineBox, std::abs(x2 - x1), _lineBox), range.format.foreground().color(),
                         _text.mid(from, to - from)});
         }
+    return out;
+}
+
+QList<QGlyphRun> FittedNameLayout::glyphRuns() const
+{
+    QList<QGlyphRun> out;
+    if (!_layout)
+        return out;
+    const int shown = _in.lineLimit > 0 ? std::min(_layout->lineCount(), _in.lineLimit) : _layout->lineCount();
+    for (int i = 0; i < shown; ++i)
+        out += _layout->lineAt(i).glyphRuns();
     return out;
 }
 
@@ -216,7 +246,7 @@ void FittedNameLayout::draw(QPainter *painter, const QPointF &origin) const
     const int shown = _in.lineLimit > 0 ? std::min(_layout->lineCount(), _in.lineLimit) : _layout->lineCount();
     if (_in.halo) {
         // The glyphs drawn in the halo's colour a little off in eight directions make a rim round them.
-        const double r = std::max(1.0, _pixelSize / 30);
+        const double r = haloRadius(_pixelSize);
         painter->save();
         painter->setPen(*_in.halo);
         for (int i = 0; i < shown; ++i)

@@ -5,6 +5,7 @@
 // measured is the font that is drawn.
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -57,12 +58,16 @@ public:
     QList<QRectF> lineRects() const;
     // The drawn text by colour: one run per span and line, within the line limit.
     QList<ColouredRun> runs() const;
+    // The glyphs of the drawn lines, where they are drawn (without the rim).
+    QList<QGlyphRun> glyphRuns() const;
     void draw(QPainter *painter, const QPointF &origin) const;
 
     // The font the name is drawn with at a pixel size.
     static QFont fontFor(const TextStyle &style, double pixelSize);
     // Highlight boxes of the design's own families sit lower and shorter than the text line.
     static bool shiftsBoxes(const QString &family);
+    // How far the rim reaches round the glyphs at a pixel size.
+    static double haloRadius(double pixelSize);
 
 private:
     struct Pass {
@@ -78,6 +83,7 @@ private:
     QFont _font;
     double _pixelSize = 0;
     double _lineBox = 0;
+    double _top = 0; // where the first line box starts: below what its glyphs raise above it
     int _passes = 0;
     QSizeF _content;
     QList<HighlightBox> _boxes;
