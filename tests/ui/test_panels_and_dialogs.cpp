@@ -535,7 +535,10 @@ private slots:
         QVERIFY(!cards.isEmpty());
         const double contentRight = sceneRect(cards.first()).right() - service<ServiceDisplayScale>().scaleW(20);
         const double lastRight = std::max(sceneRect(labels[0]).right(), sceneRect(labels[1]).right());
-        QVERIFY2(std::abs(contentRight - lastRight - 15) < 0.5,
+        // The labels' widths are their texts' and the layout snaps the row holding them to
+        // whole pixels, so the gap is 15 plus what that rounding adds: under a pixel, which
+        // differs with the fonts' metrics (a misplaced row is off by 5 or more).
+        QVERIFY2(contentRight - lastRight - 15 > -0.5 && contentRight - lastRight - 15 < 1,
                  qPrintable(QStringLiteral("gap after the last label: %1").arg(contentRight - lastRight)));
         saveScreen(_shell->window(), "promo-labels-classic-dark-1920x1080");
     }
