@@ -94,4 +94,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestHomeStartCheck)
-#include "test_home_start_check.moc"
+#include "test_service_pairing_start_check.moc"
