@@ -1,17 +1,18 @@
-// The home screen's start-up check against the fake backend: a paired display
-// gets a token, registers and subscribes; a failed step says why, offers a
-// retry, and without a view to show that in, tries again by itself.
+// The start-up check of the pairing service against the fake backend, without
+// a window: a paired display gets a token, registers and subscribes; a failed
+// step says why, offers a retry, and without a view to show that in, tries
+// again by itself.
 #include <QtTest>
 
 #include "app/services/service_pairing.h"
 #include "app/services/service_terminals.h"
 #include "support/backend_test_env.h"
-#include "ui/home/home_view_model.h"
 
-class TestHomeStartCheck : public QObject {
+class TestServicePairingStartCheck : public QObject {
     Q_OBJECT
 
     static bool subscribed(BackendTestEnv &env) { return !env.backend.requestsTo(QStringLiteral("/tasks")).isEmpty(); }
+    static ServicePairing &pairing() { return service<ServicePairing>(); }
 
 private slots:
     void pairedDisplayComesToLife()
@@ -19,11 +20,10 @@ private slots:
         BackendTestEnv env;
         env.terminals().init();
         env.pair();
-        HomeViewModel home;
-        home.checkConfig();
-        home.checkConfig(); // a second call while the first runs changes nothing
+        pairing().checkConfig();
+        pairing().checkConfig(); // a second call while the first runs changes nothing
         QTRY_VERIFY(subscribed(env));
-        QTRY_VERIFY(!home.isCheckingConfig());
+        QTRY_VERIFY(!pairing().isCheckingConfig());
         QCOMPARE(env.backend.requests.size(), 3); // token, connect, subscribe
         QCOMPARE(env.consumer->started.size(), 1);
         QVERIFY(env.navigator->alerts.isEmpty());
@@ -33,9 +33,8 @@ private slots:
     {
         BackendTestEnv env;
         env.terminals().init();
-        HomeViewModel home;
-        home.checkConfig();
-        QTRY_VERIFY(!home.isCheckingConfig());
+        pairing().checkConfig();
+        QTRY_VERIFY(!pairing().isCheckingConfig());
         QVERIFY(env.backend.requests.isEmpty());
         // The connect dialog opens, and it cannot be dismissed.
         QTRY_COMPARE(env.navigator->dialogs.size(), 1);
@@ -59,8 +58,7 @@ private slots:
         env.pair();
         env.backend.scriptNext(pathPart, FakeAnswer::json(500, R"({"detail":"down"})"));
         env.navigator->holdOpen = true;
-        HomeViewModel home;
-        home.checkConfig();
+        pairing().checkConfig();
         QTRY_COMPARE(env.navigator->alerts.size(), 1);
         const AlertRequest &alert = env.navigator->alerts.first();
         QCOMPARE(alert.title, QStringLiteral("Что-то пошло не так"));
@@ -71,7 +69,7 @@ private slots:
 
         const int before = int(env.backend.requests.size());
         env.navigator->pressButton();
-        QTRY_VERIFY(env.backend.requests.size() > before && subscribed(env) && !home.isCheckingConfig());
+        QTRY_VERIFY(env.backend.requests.size() > before && subscribed(env) && !pairing().isCheckingConfig());
         QTRY_VERIFY(env.backend.requestsTo(QStringLiteral("/tasks")).size() >= (pathPart == QLatin1String("/tasks") ? 2 : 1));
         QCOMPARE(env.navigator->alerts.size(), 1);
     }
@@ -83,9 +81,8 @@ private slots:
         env.pair();
         env.navigator->hasView = false;
         env.backend.scriptNext(QStringLiteral("/connect"), FakeAnswer::json(503, "{}"));
-        HomeViewModel home;
-        service<ServicePairing>().retryWithoutAlert = std::chrono::milliseconds(200);
-        home.checkConfig();
+        pairing().retryWithoutAlert = std::chrono::milliseconds(200);
+        pairing().checkConfig();
         QTRY_VERIFY_WITH_TIMEOUT(subscribed(env), 10000);
         QCOMPARE(env.backend.requestsTo(QStringLiteral("/connect")).size(), 2);
         QVERIFY(env.logContains(QStringLiteral("Failed connect to terminals")));
@@ -93,5 +90,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHomeStartCheck)
+QTEST_GUILESS_MAIN(TestServicePairingStartCheck)
 #include "test_service_pairing_start_check.moc"
