@@ -169,6 +169,22 @@ private slots:
         QVERIFY(env.navigator->dialogs.isEmpty());
     }
 
+    // The service goes while the token comes (the process shuts down): the code is not asked for.
+    void serviceGoneAtToken()
+    {
+        BackendTestEnv env;
+        env.terminals().init();
+        env.backend.payloads.insert(QStringLiteral("4242"), FakeBackend::samplePayload());
+        env.backend.tokenDelayMs = 300;
+        FakeDialog dialog;
+        auto *own = new ServicePairing;
+        QTimer::singleShot(100, [own] { delete own; });
+        QVERIFY(!awaitVoid(own->handleCode(QStringLiteral("4242"), dialog.handle())).failed());
+        QTest::qWait(200);
+        QCOMPARE(requestKinds(env), QStringList{"token"});
+        QVERIFY(env.navigator->alerts.isEmpty());
+    }
+
     // A repeat begins at the pairing test: a display unlinked meanwhile gets the connect dialog.
     void repeatStartsAtThePairingTest()
     {

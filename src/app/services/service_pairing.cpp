@@ -137,6 +137,7 @@ QString ServicePairing::confirmMessage(const QString &restaurant)
 
 QCoro::Task<> ServicePairing::handleCode(QString code, CodeDialog dialog)
 {
+    QPointer<ServicePairing> self(this);
     if (!service<ServiceAuth>().isContainsToken()) {
         try {
             co_await service<ServiceAuth>().getNewToken(true);
@@ -147,10 +148,9 @@ QCoro::Task<> ServicePairing::handleCode(QString code, CodeDialog dialog)
             report(error);
             co_return;
         }
-        if (!dialog.shown())
+        if (!self || !dialog.shown())
             co_return;
     }
-    QPointer<ServicePairing> self(this);
     auto request = Request<RootPayload>::create(service<PayloadsRestClient>().getPayload(code), false, true);
     request->withProgressDialog();
     request->onResponse([self, dialog](const RootPayload &payload) {
