@@ -161,15 +161,36 @@ class TestIdleSlideshow : public QObject {
         QElapsedTimer clock;
         clock.start();
         int samples = 0;
+        // The indicator's index and the pager's position as the grabbed frame was synchronised, so
+        // the dots and the pixels are compared as the guest sees them together, in one frame.
+        struct Sync {
+            int index = -1;
+            double position = 0;
+        } atFrame;
+        const QMetaObject::Connection synced = connect(
+            _shell->window(), &QQuickWindow::afterSynchronizing, this,
+            [&] {
+                atFrame.index = model->currentIndex();
+                atFrame.position = pager()->property("contentX").toDouble() / pager()->width();
+            },
+            Qt::DirectConnection);
+        const auto disconnectSync = qScopeGuard([&] { disconnect(synced); });
         while (moves.count() < 3 || clock.elapsed() < 3 * tick + 600) {
+            atFrame = {};
             const int shown = shownSlide();
-            const int index = model->currentIndex();
+            QVERIFY2(atFrame.index >= 0, "the grab drew no new frame");
+            const int index = atFrame.index;
+            const double fraction = atFrame.position - std::floor(atFrame.position);
             QVERIFY2(shown >= 0, qPrintable(QStringLiteral("no picture under the pager at %1 ms (position %2)")
                                                 .arg(clock.elapsed())
-                                                .arg(pager()->property("contentX").toDouble() / pager()->width())));
-            QVERIFY2(shown == expected[index],
-                     qPrintable(QStringLiteral("the indicator names image %1 (slide %2) while slide %3 is shown")
-                                    .arg(index).arg(expected[index]).arg(shown)));
+                                                .arg(atFrame.position)));
+            // Within a pixel of half-way the middle column may belong to either page, and each covers
+            // half the screen: there the dots may name either of the two.
+            const bool halfWay = std::abs(fraction - 0.5) * pager()->width() < 1.0;
+            const int other = expected[(index + (fraction <= 0.5 ? 1 : expected.size() - 1)) % expected.size()];
+            QVERIFY2(shown == expected[index] || (halfWay && shown == other),
+                     qPrintable(QStringLiteral("the indicator names image %1 (slide %2) while slide %3 is shown (position %4)")
+                                    .arg(index).arg(expected[index]).arg(shown).arg(atFrame.position)));
             seen << shown;
             const double position = pager()->property("contentX").toDouble() / pager()->width();
             if (!pictureTaken && position - std::floor(position) > 0.3 && position - std::floor(position) < 0.7) {
