@@ -19,6 +19,7 @@
 #include "support/main_loop.h"
 #include "support/quick_items.h"
 #include "support/screen_capture.h"
+#include "still_frames.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/dialog_host.h"
 #include "ui/home/home_view_model.h"
@@ -143,12 +144,14 @@ class TestOrderStateChanges : public QObject {
         service<ServiceAppContext>().setContext(AppContext::fromJson(Json::parse(json.toStdString())));
     }
     QString url(const QString &path) const { return _server->baseUrl() + path; }
+    QStringList *_noted = nullptr;
     bool resize(QSize size)
     {
         _shell->window()->resize(size);
         if (!waitUntil([&] { return root()->size() == QSizeF(size); }, 5000))
             return false;
-        QTest::qWait(150); // the layout, the price column's round and the scroll to the end
+        // The layout, the price column's round and the scroll to the end.
+        waitForStillFrames(_shell->window());
         return true;
     }
 
@@ -175,6 +178,11 @@ class TestOrderStateChanges : public QObject {
     }
 
 private slots:
+    void noteTotal()
+    {
+        if (_noted)
+            *_noted << qobject_cast<QQuickItem *>(sender())->property("text").toString();
+    }
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
@@ -243,11 +251,22 @@ private slots:
         saveScreen(_shell->window(), QStringLiteral("state-order-after-idle"));
 
         // Without the slideshow in between, the next order counts from what was shown.
+        // Every value the total takes on its way, so a count is seen however the frames fall.
+        QQuickItem *totalItem = visibleItem(total);
+        QVERIFY(totalItem);
+        QStringList passed;
+        const QMetaProperty text = totalItem->metaObject()->property(totalItem->metaObject()->indexOfProperty("text"));
+        const QMetaObject::Connection watch =
+            connect(totalItem, text.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("noteTotal()")));
+        QVERIFY(watch);
+        _noted = &passed;
         setContext(guestOrder(3564, 50, 15));
-        QTest::qWait(300);
-        const QString midway = textOf(total);
-        QVERIFY2(midway != QStringLiteral("1.504 ₽") && midway != QStringLiteral("3.504 ₽"), qPrintable(midway));
         QTRY_COMPARE_WITH_TIMEOUT(textOf(total), QStringLiteral("3.504 ₽"), 5000);
+        disconnect(watch);
+        _noted = nullptr;
+        passed.removeAll(QStringLiteral("1.504 ₽"));
+        passed.removeAll(QStringLiteral("3.504 ₽"));
+        QVERIFY2(!passed.isEmpty(), "the total jumped to its new value instead of counting");
 
         // A points card that appears shows its points at once, not counted up from what it held hidden.
         setContext(guestOrder(3564, 50, 0, QString(), false));
@@ -298,7 +317,7 @@ private slots:
             if (item->property("counter").isValid() && item->property("started").isValid())
                 item->setProperty("started", false);
         setContext(context);
-        QTest::qWait(300); // pictures, the price column
+        waitForStillFrames(_shell->window()); // pictures, the price column
         QCOMPARE(service<ServiceDisplayScale>().fontFactor(), 1.0);
         const QMultiHash<QString, double> designed = visibleTexts(root());
         QVERIFY(designed.size() >= 5);
@@ -347,10 +366,10 @@ private slots:
         if (road == u"turns") {
             // From the slideshow: the lines arrive while the order layout is hidden.
             setContext(QStringLiteral(R"({"greetingPromoImages": ["%1"]})").arg(url("/slide1.png")));
-            QTest::qWait(300);
+            waitForStillFrames(_shell->window());
         }
         setContext(sampleOrder());
-        QTest::qWait(300);
+        waitForStillFrames(_shell->window());
         if (road == u"design") {
             service<ServiceVarnelDesign>().setDesignConfigType(QStringLiteral("modern"));
         } else if (road == u"resize") {
@@ -361,7 +380,7 @@ private slots:
         } else if (road == u"flag") {
             _shell->home()->onDoubleTap();
         }
-        QTest::qWait(600);
+        waitForStillFrames(_shell->window());
         if (road == u"turns") {
             // As the pictures go: every preset and theme, each at every size.
             for (const char *preset : {"basic", "classic", "modern"})
@@ -399,7 +418,7 @@ private slots:
         _shell->home()->onDoubleTap();
         QQuickItem *button = nullptr;
         QTRY_VERIFY((button = visibleItem(QStringLiteral("settingsButton"))));
-        QTest::qWait(100);
+        waitForStillFrames(_shell->window());
         const double side = 32 * service<ServiceDisplayScale>().widthFactor();
         QCOMPARE(button->width(), side);
         const QImage shot = _shell->window()->grabWindow();
@@ -441,7 +460,7 @@ private slots:
     void orderPanelSpacing()
     {
         setContext(sampleOrder());
-        QTest::qWait(150);
+        waitForStillFrames(_shell->window());
         const double h = service<ServiceDisplayScale>().heightFactor(), w = service<ServiceDisplayScale>().widthFactor();
         QList<QQuickItem *> rows;
         findQuickItems(root(), QStringLiteral("productRow"), rows);
