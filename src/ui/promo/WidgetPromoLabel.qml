@@ -18,7 +18,7 @@ Rectangle {
         anchors.fill: parent
         anchors.leftMargin: label.card.labelPadding
         anchors.rightMargin: label.card.labelPadding
-        anchors.topMargin: label.card.layout === "modern" ? 6 : 0
+        anchors.topMargin: label.card.labelCaptionTop
         text: label.entry.text
         textStyle: label.card.labelStyle
         color: label.entry.textColor

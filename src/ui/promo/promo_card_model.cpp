@@ -1,7 +1,9 @@
 #include "ui/promo/promo_card_model.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QTimer>
+#include <cmath>
 
 #include "app/services/event_app_context_changed.h"
 #include "app/services/service_app_context.h"
@@ -133,6 +135,17 @@ void PromoCardModel::refresh()
     _labelStyle = qmlTextStyle(textSwitch([](const DesignConfigBasic &r) -> const TextStyle & { return r.styleSmall12(); },
                                           [](const DesignConfigClassic &r) -> const TextStyle & { return r.styleSmall12(); },
                                           [](const DesignConfigModern &r) -> const TextStyle & { return r.styleSmall14(); }));
+    // Modern's caption hangs from the top padding in a box of fixed height, while its font grows with
+    // the screen: the line is as high as the font's ascent and descent, 6 below the top while it fits
+    // inside the border, else centred in the box, so a large screen's caption does not run over the border.
+    _labelCaptionTop = 0;
+    if (preset == DesignPreset::modern) {
+        const QFontMetricsF metrics(_labelStyle.value(QStringLiteral("font")).value<QFont>());
+        const double line = std::ceil(metrics.ascent() + metrics.descent());
+        _labelStyle.insert(QStringLiteral("lineHeight"), line);
+        const double padding = 6;
+        _labelCaptionTop = padding + line <= _labelHeight - labelBorder() ? padding : (_labelHeight - line) / 2;
+    }
 
     // Classic tone: light theme in the card's light tone, otherwise black under a near-black gradient.
     const DesignConfigClassic &classic = design.resolvedClassic();

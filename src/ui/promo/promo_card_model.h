@@ -30,6 +30,7 @@ class PromoCardModel : public QObject {
     Q_PROPERTY(double labelPadding READ labelPadding NOTIFY changed) // pixels, left and right
     Q_PROPERTY(double labelRadius READ labelRadius NOTIFY changed)
     Q_PROPERTY(double labelBorder READ labelBorder NOTIFY changed)
+    Q_PROPERTY(double labelCaptionTop READ labelCaptionTop NOTIFY changed) // pixels from the box's top to the caption's line
     Q_PROPERTY(double bottomGap READ bottomGap NOTIFY changed) // below the name in basic: room for the page indicator
     Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY changed)
     Q_PROPERTY(QColor frameColor READ frameColor NOTIFY changed)
@@ -63,6 +64,7 @@ public:
     double labelPadding() const { return _labelPadding; }
     double labelRadius() const { return _layout == u"basic" ? 4 : 0; }
     double labelBorder() const { return _layout == u"modern" ? 2 : 0; }
+    double labelCaptionTop() const { return _labelCaptionTop; }
     double bottomGap() const { return _single ? 0 : 40; }
     QColor backgroundColor() const { return _background; }
     QColor frameColor() const { return _frame; }
@@ -96,7 +98,7 @@ private:
     QString _layout;
     QVariantList _labels;
     QVariantMap _labelStyle;
-    double _labelHeight = 0, _labelPadding = 0;
+    double _labelHeight = 0, _labelPadding = 0, _labelCaptionTop = 0;
     QColor _background, _frame, _toneBase, _toneGradient;
     QString _stubAsset, _stubNetworkUrl;
     bool _stubIsSvg = false;
