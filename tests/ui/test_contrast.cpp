@@ -43,6 +43,7 @@
 #include "support/fake_http_server.h"
 #include "support/libs/logger/logger.h"
 #include "support/quick_items.h"
+#include "still_frames.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/dialog_host.h"
 #include "ui/design/view_look.h"
@@ -388,7 +389,9 @@ class TestContrast : public QObject {
             QTest::qWait(20);
         } while (loading() && clock.elapsed() < 5000);
         stillCounters();
-        QTest::qWait(450); // fades (400 ms for a field's error) and a new scale's measuring round
+        // Fades (400 ms for a field's error) and a new scale's measuring round: over when the frames
+        // stop changing. A state that never rests (a progress) is taken as it stands after the cap.
+        waitForStillFrames(_shell->window(), 120, 3000);
     }
 
     // Measures every visible text and icon under `scope` and returns what stands out least.
