@@ -12,30 +12,19 @@
 #include "support/di/service_registry.h"
 #include "support/images/image_cache.h"
 
+QQuickTextureFactory *CachedImageResponse::textureFactory() const
+{
+    return _image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(_image);
+}
+
+void CachedImageResponse::complete(QImage image, QString error)
+{
+    _image = std::move(image);
+    _error = std::move(error);
+    emit finished();
+}
+
 namespace {
-class CachedImageResponse : public QQuickImageResponse {
-public:
-    QQuickTextureFactory *textureFactory() const override
-    {
-        return _image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(_image);
-    }
-    QString errorString() const override { return _error; }
-    void cancel() override { _cancelled = true; }
-
-    void complete(QImage image, QString error)
-    {
-        _image = std::move(image);
-        _error = std::move(error);
-        emit finished();
-    }
-    bool cancelled() const { return _cancelled; }
-
-private:
-    QImage _image;
-    QString _error;
-    std::atomic_bool _cancelled{false};
-};
-
 // Scaled down to cover the requested box (a side of 0 follows the other), never up: the view crops or
 // fits the rest, and the renderer no longer scales a large picture on every frame.
 QImage fitted(const QImage &image, const QSize &requested)

@@ -5,12 +5,32 @@
 // The id is the picture's address in base64url, so no address character is
 // misread as part of the image URL. Work starts on the main loop (where the
 // cache and its network live); decoding and scaling run on the thread pool.
+#include <QImage>
 #include <QObject>
 #include <QQuickAsyncImageProvider>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <atomic>
 
 class QQmlEngine;
+
+// The answer to one picture request, finished from the loading task. The
+// engine may cancel it while the picture is still on its way; the task then
+// finishes it anyway, since the engine frees a response only once finished.
+class CachedImageResponse : public QQuickImageResponse {
+public:
+    QQuickTextureFactory *textureFactory() const override;
+    QString errorString() const override { return _error; }
+    void cancel() override { _cancelled = true; }
+
+    void complete(QImage image, QString error);
+    bool cancelled() const { return _cancelled; }
+
+private:
+    QImage _image;
+    QString _error;
+    std::atomic_bool _cancelled{false};
+};
 
 class CachedImageProvider : public QQuickAsyncImageProvider {
 public:

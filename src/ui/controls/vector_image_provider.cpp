@@ -17,29 +17,7 @@
 #include "ui/controls/cached_image_provider.h"
 
 namespace {
-class VectorImageResponse : public QQuickImageResponse {
-public:
-    QQuickTextureFactory *textureFactory() const override
-    {
-        return _image.isNull() ? nullptr : QQuickTextureFactory::textureFactoryForImage(_image);
-    }
-    QString errorString() const override { return _error; }
-    void cancel() override { _cancelled = true; }
-    void complete(QImage image, QString error)
-    {
-        _image = std::move(image);
-        _error = std::move(error);
-        emit finished();
-    }
-    bool cancelled() const { return _cancelled; }
-
-private:
-    QImage _image;
-    QString _error;
-    std::atomic_bool _cancelled{false};
-};
-
-QCoro::Task<> load(QPointer<VectorImageResponse> response, QString address, QSize requested)
+QCoro::Task<> load(QPointer<CachedImageResponse> response, QString address, QSize requested)
 {
     QImage image;
     QString error;
@@ -100,7 +78,7 @@ QString VectorImageProvider::source(const QString &address) { return CachedImage
 
 QQuickImageResponse *VectorImageProvider::requestImageResponse(const QString &id, const QSize &requestedSize)
 {
-    auto *response = new VectorImageResponse;
+    auto *response = new CachedImageResponse;
     // The cache and its network live on the main loop: the response is only ever touched there.
     QThread *main = QCoreApplication::instance()->thread();
     if (response->thread() != main)
@@ -114,7 +92,7 @@ QQuickImageResponse *VectorImageProvider::requestImageResponse(const QString &id
                 response->complete(QImage(), QStringLiteral("Cancelled"));
                 return;
             }
-            runDetached(load(QPointer<VectorImageResponse>(response), address, requestedSize),
+            runDetached(load(QPointer<CachedImageResponse>(response), address, requestedSize),
                         QStringLiteral("VectorImageProvider"));
         },
         Qt::QueuedConnection);
